@@ -1,0 +1,71 @@
+# Sourced by ./test, ./run and the ctest emulator: one Wine prefix inside the build folder, a persistent
+# wineserver, and a private Xvfb when the caller has no display. Every step checks before it acts, so a second
+# call is cheap; a lock keeps parallel test processes from preparing the same prefix twice.
+
+wine_env() {  # wine_env BUILD_DIR
+    WINE_STATE="$1/wine"
+    mkdir -p "$WINE_STATE"
+    export WINEPREFIX="$WINE_STATE/prefix"
+    export WINEARCH=win32
+    export WINEDEBUG=-all
+    export WINEDLLOVERRIDES="mscoree=;mshtml="
+}
+
+_wine_display_alive() {  # a display number recorded by us whose Xvfb still runs
+    [ -s "$WINE_STATE/xvfb.pid" ] && [ -s "$WINE_STATE/display" ] && kill -0 "$(cat "$WINE_STATE/xvfb.pid")" 2>/dev/null
+}
+
+_wine_start_xvfb() {
+    rm -f "$WINE_STATE/display" "$WINE_STATE/xvfb.pid"
+    # -displayfd picks a free display number and writes it once the server accepts connections.
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$WINE_STATE/display" \
+        </dev/null >"$WINE_STATE/xvfb.log" 2>&1 9>&- &
+    echo $! >"$WINE_STATE/xvfb.pid"
+    local i
+    for i in $(seq 1 100); do
+        [ -s "$WINE_STATE/display" ] && return 0
+        kill -0 "$(cat "$WINE_STATE/xvfb.pid")" 2>/dev/null || break
+        sleep 0.1
+    done
+    echo "Xvfb did not start; see $WINE_STATE/xvfb.log" >&2
+    return 1
+}
+
+_wine_server_alive() {
+    [ -s "$WINE_STATE/wineserver.pid" ] && kill -0 "$(cat "$WINE_STATE/wineserver.pid")" 2>/dev/null
+}
+
+wine_prepare() {  # wine_prepare BUILD_DIR: sets DISPLAY and the Wine variables, starts what is missing
+    wine_env "$1"
+    (
+        flock 9
+        if [ -z "${DISPLAY:-}" ] || [ -n "${SKYGLASS_PRIVATE_DISPLAY:-}" ]; then
+            _wine_display_alive || _wine_start_xvfb || exit 1
+        fi
+        if [ ! -f "$WINEPREFIX/system.reg" ]; then
+            echo "Creating the Wine prefix $WINEPREFIX (once)..." >&2
+            wineboot -i </dev/null >"$WINE_STATE/wineboot.log" 2>&1
+            wineserver -w
+        fi
+        if ! _wine_server_alive; then
+            # Output goes to a file: a wineserver holding the caller's terminal makes the caller hang.
+            setsid wineserver -p -f </dev/null >"$WINE_STATE/wineserver.log" 2>&1 9>&- &
+            echo $! >"$WINE_STATE/wineserver.pid"
+            # Start the session's own services now, with their output in a file: started by the first test
+            # they would inherit, and hold open, the test runner's output pipe.
+            wine wineboot </dev/null >>"$WINE_STATE/wineboot.log" 2>&1 9>&-
+        fi
+    ) 9>"$WINE_STATE/lock" || return 1
+    if [ -z "${DISPLAY:-}" ] || [ -n "${SKYGLASS_PRIVATE_DISPLAY:-}" ]; then
+        export SKYGLASS_PRIVATE_DISPLAY=1
+        export DISPLAY=":$(cat "$WINE_STATE/display")"
+    fi
+}
+
+wine_shutdown() {  # wine_shutdown BUILD_DIR: ends the wineserver and the private Xvfb started for it
+    wine_env "$1"
+    wineserver -k >/dev/null 2>&1 || true
+    if _wine_server_alive; then kill "$(cat "$WINE_STATE/wineserver.pid")" 2>/dev/null || true; fi
+    if _wine_display_alive; then kill "$(cat "$WINE_STATE/xvfb.pid")" 2>/dev/null || true; fi
+    rm -f "$WINE_STATE/wineserver.pid" "$WINE_STATE/xvfb.pid" "$WINE_STATE/display"
+}
