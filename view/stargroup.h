@@ -1,0 +1,63 @@
+#pragma once
+// The constellation's data: a star, an owning ordered group of stars, and the interface of point
+// transformations. Coordinates are relative to the viewer: x right, y down, z depth in front.
+#include "foundation/containers.h"
+
+// A star. Stars made from real values hold whole numbers; moves and turns give them fractions.
+struct StarPoint {
+    double x;
+    double y;
+    double z;
+};
+
+// A transformation applied to each star of a group in turn (Group::Apply).
+class PointIterator {
+public:
+    virtual ~PointIterator() = default;
+    // May change `p`; returns whether it did. The base changes nothing.
+    virtual bool Process(StarPoint& p);
+};
+
+// An owning, ordered vector of stars. Overridable operations keep this slot order.
+class StarGroup {
+public:
+    StarGroup();
+    StarGroup(const StarGroup&) = delete;
+    StarGroup& operator=(const StarGroup&) = delete;
+    virtual ~StarGroup();
+
+    // Removes every star through RemoveAt, last index first, so an override sees each removal.
+    virtual void Clear();
+    // Removes and deletes the star at `index`; an index out of range changes nothing.
+    virtual void RemoveAt(int index);
+    // Appends a star at the integer parts (toward zero) of the values; null when the storage cannot grow.
+    virtual StarPoint* AddPoint(double x, double y, double z);
+    // AddPoint of each given star's coordinates, in order; the given stars are not taken over.
+    virtual void AddPoints(vec<StarPoint*>& source);
+    virtual void AddGroup(StarGroup& other);
+    // Shifts every star by (tx, ty, tz), then turns it by az in (x, y), ay in (x, z), ax in (y, z); each step
+    // only when it is not zero. All six zero: nothing is touched and the result is false.
+    virtual bool Move(int tx, int ty, int tz, double ax, double ay, double az);
+    // it.Process on every star, never stopping early; the OR of the results.
+    virtual bool Apply(PointIterator& it);
+    // Replaces the content of `target` with exact copies of the stars; the number of stars.
+    virtual int CopyTo(ivec<StarPoint>& target);
+    // The group's own star vector.
+    virtual vec<StarPoint*>& Points();
+
+    int Count() const { return points.Count(); }
+    StarPoint& operator[](int index) { return *points[index]; }
+
+    ivec<StarPoint> points;
+};
+
+// Turns the pair (p, q) by angle a, a positive angle turning p toward q. The current angle is found with atan
+// and the quadrant rules so that the results match the system's arithmetic bit for bit.
+void RotatePair(double& p, double& q, double a);
+
+// The bounding box of the group: false with both corners (0, 0, 0) for an empty group.
+bool GetBounds(StarGroup& group, StarPoint& min, StarPoint& max);
+
+// Moves the group so that the integer centre of its box comes to (0, 0, depth); with `mirrored` the depth offset
+// takes the reverse sign (centre z - depth). Empty groups and groups whose box is a single point stay put.
+void CenterGroup(StarGroup& group, double depth, bool mirrored);

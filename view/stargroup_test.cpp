@@ -1,0 +1,195 @@
+#include "view/stargroup.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+constexpr double Pi = 3.14159265358979323846;
+
+// Counts the stars it sees and mirrors those with a positive x.
+class MirrorPositive : public PointIterator {
+public:
+    bool Process(StarPoint& p) override {
+        ++seen;
+        if (p.x <= 0)
+            return false;
+        p.x = -p.x;
+        return true;
+    }
+    int seen = 0;
+};
+
+// Records the indexes that RemoveAt receives.
+class RemovalLog : public StarGroup {
+public:
+    void RemoveAt(int index) override {
+        removed.push_back(index);
+        StarGroup::RemoveAt(index);
+    }
+    std::vector<int> removed;
+};
+} // namespace
+
+TEST(StarGroup, AddPointTruncatesTowardZero) {
+    StarGroup g;
+    StarPoint* p = g.AddPoint(2.9, -2.9, 0.5);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->x, 2);
+    EXPECT_EQ(p->y, -2);
+    EXPECT_EQ(p->z, 0);
+    EXPECT_EQ(g.Count(), 1);
+    EXPECT_EQ(g.Points()[0], p);
+}
+
+TEST(StarGroup, AddPointSaturatesAbsurdValues) {
+    StarGroup g;
+    StarPoint* p = g.AddPoint(1e300, -1e300, std::nan(""));
+    EXPECT_EQ(p->x, 2147483647.0);
+    EXPECT_EQ(p->y, -2147483648.0);
+    EXPECT_EQ(p->z, 0);
+}
+
+TEST(StarGroup, AddPointsCopiesAndTruncatesWithoutTakingOver) {
+    StarGroup a, b;
+    a.AddPoint(1, 2, 3);
+    a[0].x = 1.75; // a fraction, as after a turn
+    b.AddGroup(a);
+    ASSERT_EQ(b.Count(), 1);
+    EXPECT_NE(b.Points()[0], a.Points()[0]);
+    EXPECT_EQ(b[0].x, 1);
+    b.AddGroup(b); // a group added to itself doubles once
+    EXPECT_EQ(b.Count(), 2);
+}
+
+TEST(StarGroup, ClearRemovesThroughRemoveAtLastFirst) {
+    RemovalLog g;
+    for (int i = 0; i < 3; ++i)
+        g.AddPoint(i, 0, 0);
+    g.Clear();
+    EXPECT_EQ(g.Count(), 0);
+    EXPECT_EQ(g.removed, (std::vector<int>{2, 1, 0}));
+}
+
+TEST(StarGroup, MoveWithSixZerosReturnsFalseAndTouchesNothing) {
+    StarGroup g;
+    g.AddPoint(1, 2, 3);
+    EXPECT_FALSE(g.Move(0, 0, 0, 0, 0, 0));
+    EXPECT_EQ(g[0].x, 1);
+    EXPECT_EQ(g[0].y, 2);
+    EXPECT_EQ(g[0].z, 3);
+}
+
+TEST(StarGroup, MoveShiftsThenTurnsInZYXOrder) {
+    StarGroup g;
+    g.AddPoint(10, 0, 0);
+    EXPECT_TRUE(g.Move(0, 0, 0, 0, Pi / 2, 0));
+    // The turn goes through atan, cos and sin: x keeps the tiny residue of cos(pi/2).
+    EXPECT_DOUBLE_EQ(g[0].x, 10 * std::cos(Pi / 2));
+    EXPECT_NEAR(g[0].x, 6.1e-16, 0.05e-16);
+    EXPECT_EQ(g[0].y, 0);
+    EXPECT_EQ(g[0].z, 10);
+
+    // Shift first, then az in (x, y), then ay in (x, z), then ax in (y, z).
+    StarGroup h;
+    h.AddPoint(0, 0, 0);
+    h.Move(1, 0, 0, Pi / 2, 0, Pi / 2); // (1,0,0) -> az: (0,1,0) -> ax: (0,0,1)
+    EXPECT_NEAR(h[0].x, 0, 1e-15);
+    EXPECT_NEAR(h[0].y, 0, 1e-15);
+    EXPECT_NEAR(h[0].z, 1, 1e-15);
+}
+
+TEST(RotatePair, QuadrantsMatchTheRotationFormula) {
+    struct Case {
+        double p, q, a;
+    } cases[] = {{3, 4, 0.3}, {-3, 4, 0.3}, {-3, -4, -1.1}, {3, -4, 2.0}, {0, 5, 0.7}, {0, -5, 0.7}, {-2, 0, 1.0}};
+    for (const Case& c : cases) {
+        double p = c.p, q = c.q;
+        RotatePair(p, q, c.a);
+        EXPECT_NEAR(p, c.p * std::cos(c.a) - c.q * std::sin(c.a), 1e-12) << c.p << "," << c.q;
+        EXPECT_NEAR(q, c.p * std::sin(c.a) + c.q * std::cos(c.a), 1e-12) << c.p << "," << c.q;
+    }
+}
+
+TEST(StarGroup, ApplyVisitsEveryStarAndOrsTheResults) {
+    StarGroup g;
+    g.AddPoint(-1, 0, 0);
+    g.AddPoint(2, 0, 0);
+    g.AddPoint(-3, 0, 0);
+    MirrorPositive m;
+    EXPECT_TRUE(g.Apply(m));
+    EXPECT_EQ(m.seen, 3);
+    EXPECT_EQ(g[1].x, -2);
+    MirrorPositive again;
+    EXPECT_FALSE(g.Apply(again));
+    EXPECT_EQ(again.seen, 3);
+    PointIterator nothing;
+    EXPECT_FALSE(g.Apply(nothing));
+}
+
+TEST(StarGroup, CopyToReplacesTargetWithExactCopies) {
+    StarGroup g;
+    g.AddPoint(1, 2, 3);
+    g[0].x = 1.25;
+    ivec<StarPoint> target(true, 16);
+    target.Add(new StarPoint{9, 9, 9});
+    target.Add(new StarPoint{8, 8, 8});
+    EXPECT_EQ(g.CopyTo(target), 1);
+    ASSERT_EQ(target.Count(), 1);
+    EXPECT_EQ(target[0]->x, 1.25);
+    EXPECT_NE(target[0], g.Points()[0]);
+}
+
+TEST(GroupBounds, EmptyAndFilled) {
+    StarGroup g;
+    StarPoint min{1, 1, 1}, max{1, 1, 1};
+    EXPECT_FALSE(GetBounds(g, min, max));
+    EXPECT_EQ(min.x, 0);
+    EXPECT_EQ(max.z, 0);
+    g.AddPoint(4, -1, 11);
+    g.AddPoint(-3, 1, 10);
+    g.AddPoint(0, 0, 10);
+    EXPECT_TRUE(GetBounds(g, min, max));
+    EXPECT_EQ(min.x, -3);
+    EXPECT_EQ(min.y, -1);
+    EXPECT_EQ(min.z, 10);
+    EXPECT_EQ(max.x, 4);
+    EXPECT_EQ(max.y, 1);
+    EXPECT_EQ(max.z, 11);
+}
+
+TEST(CenterGroup, TruncatedCentreComesToDepth) {
+    StarGroup g;
+    g.AddPoint(-3, 0, 10);
+    g.AddPoint(4, 1, 11);
+    CenterGroup(g, 300, false); // centre (0.5, 0.5, 10.5) -> (0, 0, 10): moved by (0, 0, 290)
+    EXPECT_EQ(g[0].x, -3);
+    EXPECT_EQ(g[0].y, 0);
+    EXPECT_EQ(g[0].z, 300);
+    EXPECT_EQ(g[1].x, 4);
+    EXPECT_EQ(g[1].z, 301);
+}
+
+TEST(CenterGroup, MirroredReversesTheDepthOffset) {
+    StarGroup g;
+    g.AddPoint(10, 20, 100);
+    g.AddPoint(30, 40, 200);
+    CenterGroup(g, 300, true); // centre (20, 30, 150): tz = 150 - 300
+    EXPECT_EQ(g[0].x, -10);
+    EXPECT_EQ(g[0].y, -10);
+    EXPECT_EQ(g[0].z, -50);
+    EXPECT_EQ(g[1].z, 50);
+}
+
+TEST(CenterGroup, SinglePointBoxesStayPut) {
+    StarGroup one, same, empty;
+    one.AddPoint(5, 6, 7);
+    same.AddPoint(5, 6, 7);
+    same.AddPoint(5, 6, 7);
+    CenterGroup(one, 300, false);
+    CenterGroup(same, 300, false);
+    CenterGroup(empty, 300, false);
+    EXPECT_EQ(one[0].z, 7);
+    EXPECT_EQ(same[1].x, 5);
+    EXPECT_EQ(empty.Count(), 0);
+}
