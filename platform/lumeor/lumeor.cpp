@@ -1,0 +1,184 @@
+#include "platform/lumeor/lumeor.h"
+
+#include "platform/vtwc/dcontrol.h"
+#include "platform/vtwc/pendingexception.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+struct Runtime {
+    bool initialised = false;
+    HINSTANCE instance = nullptr;
+    std::string shortName;
+    std::string title;
+    HACCEL accelerators = nullptr;
+    std::vector<HWND> dialogs;
+    bool running = false;
+    HWND mainWindow = nullptr;
+    HHOOK destroyHook = nullptr;
+};
+
+Runtime& State() {
+    static Runtime runtime;
+    return runtime;
+}
+
+bool IsKeyboardMessage(UINT message) {
+    return message == WM_KEYDOWN || message == WM_KEYUP || message == WM_SYSKEYDOWN || message == WM_SYSKEYUP ||
+           message == WM_CHAR || message == WM_SYSCHAR;
+}
+
+HWND ParentOf(HWND window) {
+    HWND parent = GetAncestor(window, GA_PARENT);
+    return parent == GetDesktopWindow() ? nullptr : parent;
+}
+
+bool IsRegisteredDialog(HWND window) {
+    const auto& dialogs = State().dialogs;
+    return std::find(dialogs.begin(), dialogs.end(), window) != dialogs.end();
+}
+
+void DropDeadDialogs() {
+    auto& dialogs = State().dialogs;
+    dialogs.erase(std::remove_if(dialogs.begin(), dialogs.end(), [](HWND w) { return !IsWindow(w); }),
+                  dialogs.end());
+}
+
+// (a): the window's own table, or that of the nearest ancestor that has one.
+bool TranslateWithControlTable(MSG& msg) {
+    for (HWND window = msg.hwnd; window; window = ParentOf(window)) {
+        auto* control = dynamic_cast<DControl*>(DWindow::FromHandle(window));
+        if (control && control->Accelerators())
+            return TranslateAcceleratorA(window, control->Accelerators(), &msg);
+    }
+    return false;
+}
+
+// (c): the innermost registered modeless dialog that is or contains the message's window.
+HWND DialogFor(HWND window) {
+    for (; window; window = ParentOf(window))
+        if (IsRegisteredDialog(window) && IsWindow(window))
+            return window;
+    return nullptr;
+}
+
+void Route(MSG& msg, HWND mainWindow) {
+    Runtime& state = State();
+    if (msg.hwnd && IsKeyboardMessage(msg.message)) {
+        if (TranslateWithControlTable(msg))
+            return;
+        if (state.accelerators && TranslateAcceleratorA(mainWindow, state.accelerators, &msg))
+            return;
+    }
+    if (HWND dialog = DialogFor(msg.hwnd))
+        if (IsDialogMessageA(dialog, &msg))
+            return;
+    TranslateMessage(&msg);
+    DispatchMessageA(&msg);
+}
+
+// Wakes GetMessage when the main window is destroyed by a message sent from another thread or inside a nested
+// call, where no posted message would follow.
+LRESULT CALLBACK DestroyWatch(int code, WPARAM wParam, LPARAM lParam) {
+    auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    if (code == HC_ACTION && call && call->message == WM_NCDESTROY && call->hwnd == State().mainWindow)
+        PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+}
+
+// Restores the runtime's state at the end of a run, also when an exception leaves it.
+class RunScope {
+public:
+    explicit RunScope(HWND mainWindow) {
+        Runtime& state = State();
+        state.running = true;
+        state.mainWindow = mainWindow;
+        state.destroyHook = SetWindowsHookExA(WH_CALLWNDPROC, DestroyWatch, nullptr, GetCurrentThreadId());
+    }
+    ~RunScope() {
+        Runtime& state = State();
+        if (state.destroyHook)
+            UnhookWindowsHookEx(state.destroyHook);
+        state.destroyHook = nullptr;
+        state.mainWindow = nullptr;
+        state.running = false;
+    }
+};
+} // namespace
+
+int LumeoInit(HINSTANCE instance, HINSTANCE, const char* shortName, const char* title) {
+    Runtime& state = State();
+    if (state.initialised)
+        return LUMEO_ALREADY_INITIALISED;
+    state.instance = instance;
+    state.shortName = shortName ? shortName : "";
+    state.title = title ? title : "";
+    INITCOMMONCONTROLSEX controls{sizeof controls, ICC_BAR_CLASSES | ICC_UPDOWN_CLASS};
+    InitCommonControlsEx(&controls);
+    state.initialised = true;
+    return LUMEO_OK;
+}
+
+int LumeoModelessDialog(HWND window) {
+    if (!window || !IsWindow(window))
+        return LUMEO_INVALID_WINDOW;
+    DropDeadDialogs();
+    if (!IsRegisteredDialog(window))
+        State().dialogs.push_back(window);
+    return LUMEO_OK;
+}
+
+int LumeoSetAccelerators(HACCEL table) {
+    State().accelerators = table;
+    return LUMEO_OK;
+}
+
+int LumeoExecute(HWND mainWindow, int* exitCode, int) {
+    Runtime& state = State();
+    if (!state.initialised)
+        return LUMEO_NOT_INITIALISED;
+    if (state.running)
+        return LUMEO_NESTED_EXECUTE;
+    if (!mainWindow || !IsWindow(mainWindow))
+        return LUMEO_INVALID_WINDOW;
+    RethrowPendingException();
+
+    RunScope scope(mainWindow);
+    int code = 0;
+    MSG msg{};
+    while (IsWindow(mainWindow)) {
+        BOOL got = GetMessageA(&msg, nullptr, 0, 0);
+        if (got == -1)
+            return LUMEO_MESSAGE_ERROR;
+        if (got == 0) {
+            code = static_cast<int>(msg.wParam);
+            break;
+        }
+        DropDeadDialogs();
+        Route(msg, mainWindow);
+        RethrowPendingException();
+    }
+    if (!IsWindow(mainWindow) && PeekMessageA(&msg, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE))
+        code = static_cast<int>(msg.wParam);
+    if (exitCode)
+        *exitCode = code;
+    return LUMEO_OK;
+}
+
+int LumeoExit(int) {
+    Runtime& state = State();
+    state.dialogs.clear();
+    state.accelerators = nullptr;
+    state.initialised = false;
+    return LUMEO_OK;
+}
+
+void LumeoRethrowPending() { RethrowPendingException(); }
+
+const char* LumeoShortName() { return State().shortName.c_str(); }
+const char* LumeoTitle() { return State().title.c_str(); }
+HINSTANCE LumeoInstance() { return State().instance; }

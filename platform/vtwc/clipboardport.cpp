@@ -1,0 +1,66 @@
+#include "platform/vtwc/clipboardport.h"
+
+#include <cstring>
+
+ClipboardPort::ClipboardPort(HWND window) : WindowPort(window) {
+    for (int attempt = 0; attempt < 10 && !open; ++attempt) {
+        open = OpenClipboard(window);
+        if (!open)
+            Sleep(10);
+    }
+}
+
+ClipboardPort::~ClipboardPort() {
+    if (open)
+        CloseClipboard();
+}
+
+bool ClipboardPort::Empty() { return open && EmptyClipboard(); }
+
+bool ClipboardPort::Text(const char* text) {
+    if (!open)
+        return false;
+    if (!text)
+        text = "";
+    size_t size = std::strlen(text) + 1;
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    if (!memory)
+        return false;
+    void* bytes = GlobalLock(memory);
+    if (!bytes) {
+        GlobalFree(memory);
+        return false;
+    }
+    std::memcpy(bytes, text, size);
+    GlobalUnlock(memory);
+    if (!SetClipboardData(CF_TEXT, memory)) {
+        GlobalFree(memory);
+        return false;
+    }
+    return true;
+}
+
+char* ClipboardPort::newstr() {
+    if (!open)
+        return nullptr;
+    HANDLE memory = GetClipboardData(CF_TEXT);
+    if (!memory)
+        return nullptr;
+    const char* bytes = static_cast<const char*>(GlobalLock(memory));
+    if (!bytes)
+        return nullptr;
+    // Another program's data need not be terminated: never read past the block.
+    size_t size = GlobalSize(memory);
+    size_t length = 0;
+    while (length < size && bytes[length])
+        ++length;
+    char* copy = new char[length + 1];
+    std::memcpy(copy, bytes, length);
+    copy[length] = 0;
+    GlobalUnlock(memory);
+    return copy;
+}
+
+HANDLE ClipboardPort::GetData(UINT format) { return open ? GetClipboardData(format) : nullptr; }
+
+bool ClipboardPort::SetData(UINT format, HANDLE data) { return open && SetClipboardData(format, data) != nullptr; }
