@@ -1,0 +1,35 @@
+// A small Windows helper for the scripts: waits for a window class to exist, or asks it to close.
+//   winctl wait CLASS [TIMEOUT_MS]   exit 0 once a top-level window of CLASS exists, 1 on time-out
+//   winctl close CLASS               posts WM_CLOSE to it; exit 1 when there is none
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: winctl wait CLASS [TIMEOUT_MS] | winctl close CLASS\n");
+        return 2;
+    }
+    const char* cls = argv[2];
+    if (std::strcmp(argv[1], "wait") == 0) {
+        DWORD timeout = argc > 3 ? static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)) : 30000;
+        DWORD start = GetTickCount();
+        while (!FindWindowA(cls, nullptr)) {
+            if (GetTickCount() - start > timeout)
+                return 1;
+            Sleep(100);
+        }
+        return 0;
+    }
+    if (std::strcmp(argv[1], "close") == 0) {
+        HWND window = FindWindowA(cls, nullptr);
+        if (!window)
+            return 1;
+        PostMessageA(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    std::fprintf(stderr, "winctl: unknown command %s\n", argv[1]);
+    return 2;
+}
