@@ -1,0 +1,179 @@
+#include "platform/os/ahandle.h"
+#include "platform/os/os.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr uint32_t kReadWrite = os::kGenericRead | os::kGenericWrite;
+constexpr uint32_t kShareAll = os::kShareRead | os::kShareWrite;
+
+// A fresh temporary file, removed at the end of the test.
+struct TempFile {
+    TempFile() : path(os::TempFileName(os::TempDirectory().c_str(), "OST")) {}
+    ~TempFile() { os::RemoveFile(path.c_str()); }
+    std::string path;
+};
+
+os::Handle Open(const std::string& path, uint32_t share = kShareAll, uint32_t creation = os::kOpenExisting) {
+    return os::OpenFile(path.c_str(), kReadWrite, share, creation, os::kAttributeNormal);
+}
+
+} // namespace
+
+TEST(OsFile, WritesReadsSeeksAndSizes) {
+    TempFile t;
+    ASSERT_FALSE(t.path.empty());
+    AHandle h(Open(t.path));
+    ASSERT_TRUE(h.IsValid());
+    uint32_t done = 0;
+    ASSERT_TRUE(os::WriteFile(h.Get(), "abcdefgh", 8, &done));
+    EXPECT_EQ(done, 8u);
+    uint64_t pos = 0, size = 0;
+    ASSERT_TRUE(os::SetFilePointer(h.Get(), 2, os::kBegin, &pos));
+    EXPECT_EQ(pos, 2u);
+    char buffer[16] = {};
+    // A read past the end is short, not a failure.
+    ASSERT_TRUE(os::ReadFile(h.Get(), buffer, sizeof buffer, &done));
+    EXPECT_EQ(done, 6u);
+    EXPECT_STREQ(buffer, "cdefgh");
+    ASSERT_TRUE(os::SetFilePointer(h.Get(), -3, os::kEnd, &pos));
+    EXPECT_EQ(pos, 5u);
+    ASSERT_TRUE(os::SetEndOfFile(h.Get()));
+    ASSERT_TRUE(os::GetFileSize(h.Get(), &size));
+    EXPECT_EQ(size, 5u);
+    // SetEndOfFile also lengthens the file.
+    ASSERT_TRUE(os::SetFilePointer(h.Get(), 100, os::kBegin, &pos));
+    ASSERT_TRUE(os::SetEndOfFile(h.Get()));
+    ASSERT_TRUE(os::GetFileSize(h.Get(), &size));
+    EXPECT_EQ(size, 100u);
+    EXPECT_FALSE(os::SetFilePointer(h.Get(), -1, os::kBegin, &pos));
+    EXPECT_NE(os::LastError(), 0u);
+    EXPECT_TRUE(os::FlushFileBuffers(h.Get()));
+    uint64_t written = 0;
+    ASSERT_TRUE(os::GetFileWriteTime(h.Get(), &written));
+    EXPECT_GT(written, 116444736000000000ULL); // after 1970
+}
+
+TEST(OsFile, FailuresCarryWindowsCodes) {
+    TempFile t;
+    std::string missing = t.path + "-missing";
+    EXPECT_EQ(Open(missing), os::kInvalidHandle);
+    EXPECT_EQ(os::LastError(), os::error::FileNotFound);
+    EXPECT_EQ(Open(t.path, kShareAll, os::kCreateNew), os::kInvalidHandle);
+    EXPECT_EQ(os::LastError(), os::error::FileExists);
+    EXPECT_FALSE(os::RemoveFile(missing.c_str()));
+    EXPECT_EQ(os::LastError(), os::error::FileNotFound);
+}
+
+TEST(OsFile, UnsharedOpeningKeepsOthersOut) {
+    TempFile t;
+    AHandle exclusive(Open(t.path, 0));
+    ASSERT_TRUE(exclusive.IsValid());
+    EXPECT_EQ(Open(t.path), os::kInvalidHandle);
+    EXPECT_EQ(os::LastError(), os::error::SharingViolation);
+    exclusive.Close();
+    AHandle shared(Open(t.path));
+    ASSERT_TRUE(shared.IsValid());
+    AHandle second(Open(t.path));
+    EXPECT_TRUE(second.IsValid());
+    EXPECT_EQ(Open(t.path, 0), os::kInvalidHandle);
+    EXPECT_EQ(os::LastError(), os::error::SharingViolation);
+}
+
+TEST(OsLock, ConflictsAcrossOpeningsButNotAcrossDuplicates) {
+    TempFile t;
+    AHandle a(Open(t.path)), b(Open(t.path));
+    ASSERT_TRUE(a.IsValid() && b.IsValid());
+    ASSERT_TRUE(os::LockFile(a.Get(), 100, 0, 12, 0));
+    // Every byte of the range is held, the bytes around it are free.
+    struct Probe {
+        uint32_t offset;
+        bool free;
+    } probes[] = {{99, true}, {100, false}, {111, false}, {112, true}};
+    for (const Probe& p : probes) {
+        SCOPED_TRACE(p.offset);
+        bool got = os::LockFile(b.Get(), p.offset, 0, 1, 0);
+        EXPECT_EQ(got, p.free);
+        if (got)
+            EXPECT_TRUE(os::UnlockFile(b.Get(), p.offset, 0, 1, 0));
+        else
+            EXPECT_EQ(os::LastError(), os::error::LockViolation);
+    }
+    // A duplicate shares the locks of its original, so it can release them.
+    AHandle dup(os::DuplicateHandle(a.Get()));
+    ASSERT_TRUE(dup.IsValid());
+    EXPECT_TRUE(os::UnlockFile(dup.Get(), 100, 0, 12, 0));
+    EXPECT_TRUE(os::LockFile(b.Get(), 100, 0, 12, 0));
+    // Ranges high in the 4 GiB space (the engine's to-the-end locks) work as well.
+    EXPECT_TRUE(os::LockFile(a.Get(), 0x1000, 0, 0xFFFFEFFF, 0));
+    EXPECT_FALSE(os::LockFile(b.Get(), 0xFFFFFFFE, 0, 1, 0));
+    EXPECT_TRUE(os::LockFile(b.Get(), 0xFFFFFFFF, 0, 1, 0));
+}
+
+TEST(OsCriticalSection, IsRecursive) {
+    os::CriticalSection cs;
+    cs.Enter();
+    EXPECT_TRUE(cs.TryEnter());
+    cs.Leave();
+    cs.Leave();
+}
+
+TEST(OsTime, SystemTimeIsAFileTimeOfNow) {
+    uint64_t t = os::SystemTimeAsFileTime();
+    // 2020-01-01 and 2200-01-01 in FILETIME ticks.
+    EXPECT_GT(t, 132223104000000000ULL);
+    EXPECT_LT(t, 189027936000000000ULL);
+}
+
+TEST(OsPaths, TempFileNamesAreNewFilesWithThePrefix) {
+    std::string dir = os::TempDirectory();
+    ASSERT_FALSE(dir.empty());
+    char last = dir.back();
+    EXPECT_TRUE(last == '/' || last == '\\');
+    std::string a = os::TempFileName(dir.c_str(), "KXLONG"), b = os::TempFileName(dir.c_str(), "KXLONG");
+    ASSERT_FALSE(a.empty());
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a.compare(0, dir.size() + 3, dir + "KXL"), 0) << a;
+    AHandle h(Open(a));
+    EXPECT_TRUE(h.IsValid());
+    uint64_t size = 1;
+    EXPECT_TRUE(os::GetFileSize(h.Get(), &size));
+    EXPECT_EQ(size, 0u);
+    h.Close();
+    os::RemoveFile(a.c_str());
+    os::RemoveFile(b.c_str());
+}
+
+TEST(OsPaths, FullPathIsAbsoluteAndFoldsDots) {
+    std::string full = os::FullPath("x/./y/../z.txt");
+    ASSERT_FALSE(full.empty());
+    EXPECT_NE(full.find("x"), std::string::npos);
+    EXPECT_EQ(full.find("./"), std::string::npos);
+    EXPECT_EQ(full.substr(full.size() - 5), "z.txt");
+    EXPECT_EQ(full.find(".."), std::string::npos);
+    EXPECT_FALSE(os::ModulePath(nullptr).empty());
+}
+
+TEST(OsFind, FindsFilesByPatternAndReportsDirectories) {
+    TempFile t;
+    os::FindData d;
+    os::Handle s = os::FindFirst(t.path.c_str(), &d);
+    ASSERT_NE(s, os::kInvalidHandle);
+    EXPECT_EQ(d.attributes & os::kAttributeDirectory, 0u);
+    EXPECT_EQ(t.path.substr(t.path.size() - d.name.size()), d.name);
+    EXPECT_FALSE(os::FindNext(s, &d));
+    EXPECT_TRUE(os::FindClose(s));
+
+    std::string dir = t.path + "-dir";
+    ASSERT_TRUE(os::MakeDirectory(dir.c_str()));
+    s = os::FindFirst(dir.c_str(), &d);
+    ASSERT_NE(s, os::kInvalidHandle);
+    EXPECT_NE(d.attributes & os::kAttributeDirectory, 0u);
+    os::FindClose(s);
+    EXPECT_TRUE(os::RemoveEmptyDirectory(dir.c_str()));
+    EXPECT_EQ(os::FindFirst((t.path + "-none*").c_str(), &d), os::kInvalidHandle);
+}
