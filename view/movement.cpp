@@ -1,5 +1,7 @@
 #include "view/movement.h"
 
+#include "view/viewresources.h"
+
 namespace {
 // Signs of the step per component: tx, ty, tz (times the axis' move step), ax, ay, az (times the turn step).
 struct MotionRow {
@@ -9,30 +11,30 @@ struct MotionRow {
 };
 
 constexpr MotionRow Motions[] = {
-    {1510, {0, 0, -1}, {0, 0, 0}},  // Up: forward
-    {1511, {0, 0, +1}, {0, 0, 0}},  // Down: back
-    {1506, {0, 0, 0}, {0, -1, 0}},  // Left: turn left
-    {1507, {0, 0, 0}, {0, +1, 0}},  // Right: turn right
-    {1524, {0, 0, -1}, {0, -1, 0}}, // Home
-    {1525, {0, 0, -1}, {0, +1, 0}}, // PageUp
-    {1526, {0, 0, +1}, {0, -1, 0}}, // End
-    {1527, {0, 0, +1}, {0, +1, 0}}, // PageDown
-    {1500, {+1, 0, 0}, {0, 0, 0}},  // Shift+Left: slide left
-    {1502, {-1, 0, 0}, {0, 0, 0}},  // Shift+Right: slide right
-    {1504, {0, 0, 0}, {-1, 0, 0}},  // Shift+Up: look up
-    {1505, {0, 0, 0}, {+1, 0, 0}},  // Shift+Down: look down
-    {1530, {+1, 0, 0}, {-1, 0, 0}}, // Shift+Home
-    {1531, {+1, 0, 0}, {+1, 0, 0}}, // Shift+End
-    {1532, {-1, 0, 0}, {-1, 0, 0}}, // Shift+PageUp
-    {1533, {-1, 0, 0}, {+1, 0, 0}}, // Shift+PageDown
-    {526, {0, +1, 0}, {0, 0, 0}},   // Ctrl+Up: rise
-    {527, {0, -1, 0}, {0, 0, 0}},   // Ctrl+Down: sink
-    {1508, {0, 0, 0}, {0, 0, -1}},  // Ctrl+Left: picture counter-clockwise
-    {1509, {0, 0, 0}, {0, 0, +1}},  // Ctrl+Right: picture clockwise
-    {1534, {0, +1, 0}, {0, 0, -1}}, // Ctrl+Home
-    {1535, {0, +1, 0}, {0, 0, +1}}, // Ctrl+PageUp
-    {1536, {0, -1, 0}, {0, 0, -1}}, // Ctrl+End
-    {1537, {0, -1, 0}, {0, 0, +1}}, // Ctrl+PageDown
+    {IDM_FORWARD, {0, 0, -1}, {0, 0, 0}},  // Up: forward
+    {IDM_BACK, {0, 0, +1}, {0, 0, 0}},  // Down: back
+    {IDM_TURN_LEFT, {0, 0, 0}, {0, -1, 0}},  // Left: turn left
+    {IDM_TURN_RIGHT, {0, 0, 0}, {0, +1, 0}},  // Right: turn right
+    {IDM_FORWARD_LEFT, {0, 0, -1}, {0, -1, 0}}, // Home
+    {IDM_FORWARD_RIGHT, {0, 0, -1}, {0, +1, 0}}, // PageUp
+    {IDM_BACK_LEFT, {0, 0, +1}, {0, -1, 0}}, // End
+    {IDM_BACK_RIGHT, {0, 0, +1}, {0, +1, 0}}, // PageDown
+    {IDM_SLIDE_LEFT, {+1, 0, 0}, {0, 0, 0}},  // Shift+Left: slide left
+    {IDM_SLIDE_RIGHT, {-1, 0, 0}, {0, 0, 0}},  // Shift+Right: slide right
+    {IDM_LOOK_UP, {0, 0, 0}, {-1, 0, 0}},  // Shift+Up: look up
+    {IDM_LOOK_DOWN, {0, 0, 0}, {+1, 0, 0}},  // Shift+Down: look down
+    {IDM_SLIDE_LEFT_UP, {+1, 0, 0}, {-1, 0, 0}}, // Shift+Home
+    {IDM_SLIDE_LEFT_DOWN, {+1, 0, 0}, {+1, 0, 0}}, // Shift+End
+    {IDM_SLIDE_RIGHT_UP, {-1, 0, 0}, {-1, 0, 0}}, // Shift+PageUp
+    {IDM_SLIDE_RIGHT_DOWN, {-1, 0, 0}, {+1, 0, 0}}, // Shift+PageDown
+    {IDM_RISE, {0, +1, 0}, {0, 0, 0}},   // Ctrl+Up: rise
+    {IDM_SINK, {0, -1, 0}, {0, 0, 0}},   // Ctrl+Down: sink
+    {IDM_ROLL_LEFT, {0, 0, 0}, {0, 0, -1}},  // Ctrl+Left: picture counter-clockwise
+    {IDM_ROLL_RIGHT, {0, 0, 0}, {0, 0, +1}},  // Ctrl+Right: picture clockwise
+    {IDM_RISE_ROLL_LEFT, {0, +1, 0}, {0, 0, -1}}, // Ctrl+Home
+    {IDM_RISE_ROLL_RIGHT, {0, +1, 0}, {0, 0, +1}}, // Ctrl+PageUp
+    {IDM_SINK_ROLL_LEFT, {0, -1, 0}, {0, 0, -1}}, // Ctrl+End
+    {IDM_SINK_ROLL_RIGHT, {0, -1, 0}, {0, 0, +1}}, // Ctrl+PageDown
 };
 } // namespace
 

@@ -11,7 +11,7 @@ bool ProjectStar(const StarPoint& p, double focalDistance, int cx, int cy, int s
         return false;
     out.k = k;
     out.radius = TruncateToInt(size * k * k);
-    out.near = perspective && k >= 1;
+    out.isNear = perspective && k >= 1;
     out.sx = TruncateToInt(cx + k * p.x);
     out.sy = TruncateToInt(cy + k * p.y);
     return true;

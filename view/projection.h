@@ -5,7 +5,7 @@
 struct ProjectedStar {
     int sx, sy;   // screen point
     int radius;   // size x k x k, truncated
-    bool near;    // drawn in perspective at scale 1 or larger
+    bool isNear;  // drawn in perspective at scale 1 or larger
     double k;     // scale: focal distance / z in perspective, else 1
 };
 

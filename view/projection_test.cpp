@@ -7,7 +7,7 @@ TEST(Projection, ScaleNearnessRadiusAndPosition) {
     struct Case {
         StarPoint p;
         int size;
-        bool drawn, near;
+        bool drawn, isNear;
         int sx, sy, radius;
     } cases[] = {
         {{10, -20, 300}, 1, true, true, 330, 220, 1},   // the focal plane: own offset, scale 1, near
@@ -25,7 +25,7 @@ TEST(Projection, ScaleNearnessRadiusAndPosition) {
         EXPECT_EQ(drawn, c.drawn) << c.p.z;
         if (!drawn || !c.drawn)
             continue;
-        EXPECT_EQ(s.near, c.near) << c.p.z;
+        EXPECT_EQ(s.isNear, c.isNear) << c.p.z;
         EXPECT_EQ(s.sx, c.sx) << c.p.z;
         EXPECT_EQ(s.sy, c.sy) << c.p.z;
         EXPECT_EQ(s.radius, c.radius) << c.p.z;
@@ -37,7 +37,7 @@ TEST(Projection, FlatDrawingsUseScaleOneAtAnyDepth) {
     ASSERT_TRUE(ProjectStar(StarPoint{5, 6, -1000}, 300, 50, 40, 1, false, s));
     EXPECT_EQ(s.sx, 55);
     EXPECT_EQ(s.sy, 46);
-    EXPECT_FALSE(s.near);
+    EXPECT_FALSE(s.isNear);
     EXPECT_EQ(s.radius, 1);
     // Even a flat drawing is culled in a window of at most 2 x 2 pixels (k = 1 >= cx and cy).
     EXPECT_FALSE(ProjectStar(StarPoint{0, 0, 5}, 300, 1, 1, 1, false, s));

@@ -1,0 +1,157 @@
+#include "view/stardrawer.h"
+
+#include "view/projection.h"
+
+namespace {
+
+uint32_t DibPixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
+
+// The colour a one-pixel line of `pen` leaves, when the pen is a plain cosmetic solid pen.
+bool SolidPenColor(HPEN pen, uint32_t& pixel) {
+    LOGPEN lp;
+    if (GetObjectA(pen, sizeof lp, &lp) != sizeof lp)
+        return false;
+    if ((lp.lopnStyle & PS_STYLE_MASK) != PS_SOLID || lp.lopnWidth.x > 1)
+        return false;
+    pixel = DibPixel(lp.lopnColor);
+    return true;
+}
+
+// Direct writes equal GDI's only in plain device coordinates, with copy mode and no clipping region.
+bool DirectWritesAllowed(HDC dc) {
+    POINT viewport, window;
+    if (GetROP2(dc) != R2_COPYPEN || GetMapMode(dc) != MM_TEXT || GetGraphicsMode(dc) != GM_COMPATIBLE)
+        return false;
+    if (!GetViewportOrgEx(dc, &viewport) || !GetWindowOrgEx(dc, &window))
+        return false;
+    if (viewport.x || viewport.y || window.x || window.y)
+        return false;
+    HRGN probe = CreateRectRgn(0, 0, 0, 0);
+    const int clipped = GetClipRgn(dc, probe);
+    DeleteObject(probe);
+    return clipped == 0;
+}
+
+// Pens and brushes of the shaded far stars, red (colour on) or grey, made on first use and deleted at the end.
+class ShadeCache {
+public:
+    ShadeCache() = default;
+    ShadeCache(const ShadeCache&) = delete;
+    ShadeCache& operator=(const ShadeCache&) = delete;
+    ~ShadeCache() {
+        for (int c = 0; c < 2; ++c)
+            for (int g = 0; g < 256; ++g) {
+                if (pens[c][g])
+                    DeleteObject(pens[c][g]);
+                if (brushes[c][g])
+                    DeleteObject(brushes[c][g]);
+            }
+    }
+    static COLORREF Color(bool red, int g) { return red ? RGB(g, 0, 0) : RGB(g, g, g); }
+    HPEN Pen(bool red, int g) {
+        HPEN& p = pens[red][g];
+        if (!p)
+            p = CreatePen(PS_SOLID, 1, Color(red, g));
+        return p;
+    }
+    HBRUSH Brush(bool red, int g) {
+        HBRUSH& b = brushes[red][g];
+        if (!b)
+            b = CreateSolidBrush(Color(red, g));
+        return b;
+    }
+
+private:
+    HPEN pens[2][256] = {};
+    HBRUSH brushes[2][256] = {};
+};
+
+// Keeps track of what is selected so that equal consecutive styles cost no SelectObject.
+class Selection {
+public:
+    Selection(HDC dc, HGDIOBJ pen, HGDIOBJ brush) : dc(dc), pen(pen), brush(brush) {}
+    void Use(HGDIOBJ wantPen, HGDIOBJ wantBrush) {
+        if (wantPen != pen)
+            SelectObject(dc, pen = wantPen);
+        if (wantBrush && wantBrush != brush)
+            SelectObject(dc, brush = wantBrush);
+    }
+
+private:
+    HDC dc;
+    HGDIOBJ pen, brush;
+};
+
+} // namespace
+
+void DrawStarSet(const StarDrawing& d, vec<StarPoint*>& stars) {
+    HDC dc = d.dc;
+    // The caller's pen and brush are the style of stars without colour or shading.
+    HGDIOBJ callerPen = SelectObject(dc, GetStockObject(WHITE_PEN));
+    HGDIOBJ callerBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
+    Selection selection(dc, GetStockObject(WHITE_PEN), GetStockObject(WHITE_BRUSH));
+    ShadeCache shades;
+
+    const DirectPixels* direct = d.direct && DirectWritesAllowed(dc) ? d.direct : nullptr;
+    uint32_t callerPixel = 0, nearPixel = 0, farPixel = 0;
+    if (direct && !(SolidPenColor(static_cast<HPEN>(callerPen), callerPixel) &&
+                    SolidPenColor(d.nearPen, nearPixel) && SolidPenColor(d.farPen, farPixel)))
+        direct = nullptr;
+    bool gdiPending = false; // GDI may batch drawing; flushed before memory is written
+
+    const int cx = d.origin.x, cy = d.origin.y;
+    const int n = stars.Count();
+    for (int i = 0; i < n; ++i) {
+        ProjectedStar s;
+        if (!ProjectStar(*stars[i], d.focalDistance, cx, cy, d.size, d.perspective, s))
+            continue;
+        HGDIOBJ pen = callerPen, brush = callerBrush;
+        uint32_t pixel = callerPixel;
+        if (d.perspective && d.brightness && !s.isNear) {
+            const int g = ShadeLevel(s.k);
+            if (g == 0)
+                continue;
+            const bool red = d.color;
+            pen = shades.Pen(red, g);
+            pixel = DibPixel(ShadeCache::Color(red, g));
+            if (s.radius > 1)
+                brush = shades.Brush(red, g);
+        } else if (d.color) {
+            pen = s.isNear ? d.nearPen : d.farPen;
+            brush = s.isNear ? d.nearBrush : d.farBrush;
+            pixel = s.isNear ? nearPixel : farPixel;
+        }
+
+        if (s.isNear || s.radius > 1) {
+            const int r = s.radius ? s.radius : 1;
+            // 64-bit: a disc of a star just beyond the culling limit may reach far outside the coordinate range.
+            const long long left = static_cast<long long>(s.sx) - r, right = static_cast<long long>(s.sx) + r;
+            const long long top = static_cast<long long>(s.sy) - r, bottom = static_cast<long long>(s.sy) + r;
+            if (right <= d.clip.left || left >= d.clip.right || bottom <= d.clip.top || top >= d.clip.bottom)
+                continue;
+            // GDI's coordinate space ends at 2^27; a larger disc covers the view anyway but cannot be drawn.
+            const long long limit = 1LL << 27;
+            if (left < -limit || right > limit || top < -limit || bottom > limit)
+                continue;
+            selection.Use(pen, brush);
+            Ellipse(dc, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
+                    static_cast<int>(bottom));
+            gdiPending = true;
+        } else if (s.sx >= d.clip.left && s.sx < d.clip.right && s.sy >= d.clip.top && s.sy < d.clip.bottom) {
+            if (direct && s.sx >= 0 && s.sy >= 0 && s.sx < direct->width && s.sy < direct->height) {
+                if (gdiPending) {
+                    GdiFlush();
+                    gdiPending = false;
+                }
+                direct->bits[static_cast<size_t>(s.sy) * direct->width + s.sx] = pixel;
+            } else {
+                selection.Use(pen, nullptr);
+                MoveToEx(dc, s.sx, s.sy, nullptr);
+                LineTo(dc, s.sx + 1, s.sy + 1);
+                gdiPending = true;
+            }
+        }
+    }
+    SelectObject(dc, callerPen);
+    SelectObject(dc, callerBrush);
+}

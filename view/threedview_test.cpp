@@ -1,0 +1,323 @@
+#include "view/threedview.h"
+#include "view/viewclass.h"
+#include "view/viewmessages.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+// A hidden "3DPOINTS" window of a given client size and its view object.
+class ViewWindow {
+public:
+    ViewWindow(int w, int h) {
+        RegisterViewWindowClass();
+        window = CreateWindowExA(0, "3DPOINTS", "", WS_POPUP, 0, 0, w, h, nullptr, nullptr,
+                                 GetModuleHandleA(nullptr), nullptr);
+        view = dynamic_cast<ThreeDView*>(DWindow::FromHandle(window));
+    }
+    ~ViewWindow() {
+        if (IsWindow(window))
+            DestroyWindow(window);
+    }
+    HWND window;
+    ThreeDView* view;
+};
+
+// A top-down 32-bit picture to paint into and read back.
+class Picture {
+public:
+    Picture(int w, int h) : w(w), h(h) {
+        BITMAPINFO info = {};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        info.bmiHeader.biCompression = BI_RGB;
+        void* p = nullptr;
+        bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
+        bits = static_cast<uint32_t*>(p);
+        dc = CreateCompatibleDC(nullptr);
+        old = SelectObject(dc, bitmap);
+        for (int i = 0; i < w * h; ++i)
+            bits[i] = 0x123456; // neither black nor a star colour: painting must cover it
+    }
+    ~Picture() {
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(bitmap);
+    }
+    COLORREF At(int x, int y) const {
+        GdiFlush();
+        const uint32_t v = bits[y * w + x];
+        return RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
+    }
+    // The points that are not black.
+    std::vector<POINT> Lit() const {
+        std::vector<POINT> out;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                if (At(x, y) != RGB(0, 0, 0))
+                    out.push_back(POINT{x, y});
+        return out;
+    }
+    int w, h;
+    HDC dc;
+    HBITMAP bitmap;
+    HGDIOBJ old;
+    uint32_t* bits;
+};
+
+void PaintAll(ThreeDView* view, Picture& picture, bool offscreen) {
+    RECT all{0, 0, picture.w, picture.h};
+    view->PaintTo(picture.dc, all, offscreen);
+}
+
+// Distance from (px, py) to the segment (ax, ay)-(bx, by).
+double SegmentDistance(double px, double py, double ax, double ay, double bx, double by) {
+    const double dx = bx - ax, dy = by - ay;
+    double t = ((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy);
+    t = t < 0 ? 0 : t > 1 ? 1 : t;
+    return std::hypot(px - (ax + t * dx), py - (ay + t * dy));
+}
+
+} // namespace
+
+TEST(ViewWindowClass, RegisteredOnceWithItsLook) {
+    ASSERT_TRUE(RegisterViewWindowClass());
+    EXPECT_TRUE(RegisterViewWindowClass());
+    WNDCLASSEXA wc = {};
+    wc.cbSize = sizeof wc;
+    ASSERT_TRUE(GetClassInfoExA(GetModuleHandleA(nullptr), "3DPOINTS", &wc));
+    EXPECT_EQ(wc.style & (CS_HREDRAW | CS_VREDRAW), static_cast<UINT>(CS_HREDRAW | CS_VREDRAW));
+    EXPECT_EQ(wc.hCursor, LoadCursorA(nullptr, IDC_CROSS));
+    EXPECT_EQ(wc.hbrBackground, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    EXPECT_EQ(ViewWaitCursor(), LoadCursorA(nullptr, IDC_WAIT));
+}
+
+TEST(ViewWindow, CreatedWithDefaultsAndTexts) {
+    ViewWindow vw(100, 80);
+    ASSERT_NE(vw.view, nullptr);
+    ThreeDView& v = *vw.view;
+    EXPECT_EQ(v.panels.Count(), 5);
+    EXPECT_STREQ(v.panels[0]->Line(0), "vacuum");
+    EXPECT_STREQ(v.panels[3]->Line(0), "left-right:Yrot; fwd-back:Zmov");
+    EXPECT_STREQ(v.panels[2]->Line(0), "Xpos:    0.00");
+    EXPECT_STREQ(v.panels[2]->Line(5), "Zrot:    0.00");
+    EXPECT_NE(v.clipboardFormat, 0u);
+    EXPECT_NE(v.Accelerators(), nullptr);
+    EXPECT_FALSE(v.modified);
+    EXPECT_EQ(SendMessageA(vw.window, WM_GETDLGCODE, 0, 0) & DLGC_WANTALLKEYS, DLGC_WANTALLKEYS);
+}
+
+TEST(ViewWindow, AcceleratorTableBindsTheMovementKeys) {
+    HACCEL table = LoadAcceleratorsA(GetModuleHandleA(nullptr), "ACC3D");
+    ASSERT_NE(table, nullptr);
+    ACCEL entries[64];
+    const int n = CopyAcceleratorTableA(table, entries, 64);
+    EXPECT_EQ(n, 24);
+    struct Case {
+        WORD key;
+        BYTE mods;
+        WORD cmd;
+    } cases[] = {{VK_UP, 0, 1510},          {VK_RIGHT, 0, 1507},        {VK_NEXT, 0, 1527},
+                 {VK_RIGHT, FSHIFT, 1502},  {VK_DOWN, FSHIFT, 1505},    {VK_PRIOR, FSHIFT, 1532},
+                 {VK_UP, FCONTROL, 526},    {VK_LEFT, FCONTROL, 1508},  {VK_END, FCONTROL, 1536}};
+    for (const Case& c : cases) {
+        bool found = false;
+        for (int i = 0; i < n; ++i)
+            if (entries[i].key == c.key && (entries[i].fVirt & (FSHIFT | FCONTROL | FALT)) == c.mods)
+                found = entries[i].cmd == c.cmd;
+        EXPECT_TRUE(found) << c.cmd;
+    }
+    DestroyAcceleratorTable(table);
+}
+
+TEST(ViewWindow, MovementCommandsFlyAndShowTheRecord) {
+    ViewWindow vw(200, 150);
+    ThreeDView& v = *vw.view;
+    v.mainGroup.AddPoint(0, 0, 100);
+    v.modified = false;
+    SendMessageA(vw.window, WM_COMMAND, 1502, 0); // Shift+Right
+    EXPECT_EQ(v.mainGroup[0].x, -10);
+    EXPECT_STREQ(v.panels[2]->Line(0), "Xpos:   10.00");
+    EXPECT_STREQ(v.panels[1]->Line(0), "mov +X");
+    EXPECT_TRUE(v.modified);
+    SendMessageA(vw.window, WM_COMMAND, 1507, 0); // Right
+    EXPECT_STREQ(v.panels[2]->Line(4), "Yrot:    0.02");
+    EXPECT_STREQ(v.panels[1]->Line(0), "");
+    EXPECT_STREQ(v.panels[1]->Line(1), "rot +Y");
+}
+
+TEST(ViewWindow, TestGridAndJumpToCenterCommands) {
+    ViewWindow vw(200, 150);
+    ThreeDView& v = *vw.view;
+    SendMessageA(vw.window, WM_COMMAND, 1513, 0);
+    ASSERT_EQ(v.mainGroup.Count(), 1000);
+    EXPECT_EQ(v.visibleStars.Count(), 1000);
+    SendMessageA(vw.window, WM_COMMAND, 1540, 0);
+    EXPECT_EQ(v.mainGroup[0].z, 300 - 90);
+}
+
+TEST(ViewWindow, StarSizeAndZoomMessages) {
+    ViewWindow vw(100, 80);
+    ThreeDView& v = *vw.view;
+    v.sightShapes = 2;
+    v.RebuildSight();
+    SendMessageA(vw.window, vm::Zoom, 1, 0);
+    EXPECT_EQ(v.focalDistance, 315);
+    EXPECT_EQ(v.sightGroup[0].z, 315); // the sight follows the zoom
+    SendMessageA(vw.window, vm::Zoom, static_cast<WPARAM>(-1), 0);
+    SendMessageA(vw.window, vm::Zoom, static_cast<WPARAM>(-1), 0);
+    EXPECT_EQ(v.focalDistance, 285);
+    SendMessageA(vw.window, vm::StarSize, 1, 0);
+    EXPECT_EQ(v.starSize, 2);
+    SendMessageA(vw.window, vm::StarSize, 0, 0);
+    EXPECT_EQ(v.starSize, 1);
+}
+
+TEST(ViewWindow, ResizingRebuildsTheSight) {
+    ViewWindow vw(100, 80);
+    ThreeDView& v = *vw.view;
+    SetWindowPos(vw.window, nullptr, 0, 0, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
+    ASSERT_EQ(v.sightGroup.Count(), 8);
+    EXPECT_EQ(v.sightGroup[0].x, -50); // first frame 100 x 50
+    EXPECT_EQ(v.sightGroup[0].y, -25);
+    SetWindowPos(vw.window, nullptr, 5, 5, 0, 0, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOSIZE);
+    EXPECT_EQ(v.sightGroup[0].x, -50);
+}
+
+TEST(ViewPaint, FarStarIsOneShadedPixel) {
+    struct Case {
+        bool color, brightness;
+        COLORREF expected;
+    } cases[] = {{true, true, RGB(63, 0, 0)}, {false, true, RGB(63, 63, 63)}, {true, false, RGB(0, 255, 0)},
+                 {false, false, RGB(255, 255, 255)}};
+    for (const Case& c : cases) {
+        ViewWindow vw(100, 80);
+        ThreeDView& v = *vw.view;
+        v.colorOn = c.color;
+        v.brightnessOn = c.brightness;
+        v.mainGroup.AddPoint(10, -6, 600); // k = 0.5: drawn at (55, 37)
+        for (bool offscreen : {false, true}) {
+            Picture p(100, 80);
+            PaintAll(&v, p, offscreen);
+            const std::vector<POINT> lit = p.Lit();
+            ASSERT_EQ(lit.size(), 1u) << c.color << c.brightness << offscreen;
+            EXPECT_EQ(lit[0].x, 55);
+            EXPECT_EQ(lit[0].y, 37);
+            EXPECT_EQ(p.At(55, 37), c.expected) << c.color << c.brightness << offscreen;
+        }
+    }
+}
+
+TEST(ViewPaint, StarsThatAreNotDrawn) {
+    struct Case {
+        double z;
+        const char* why;
+    } cases[] = {{5000, "too dim"}, {0, "in the viewer's plane"}, {-300, "behind"}, {5, "closer than the limit"}};
+    for (const Case& c : cases) {
+        ViewWindow vw(100, 80); // cx 50: a star with k >= 50 (z <= 6) is culled
+        vw.view->mainGroup.AddPoint(0, 0, c.z);
+        Picture p(100, 80);
+        PaintAll(vw.view, p, false);
+        EXPECT_TRUE(p.Lit().empty()) << c.why;
+    }
+}
+
+TEST(ViewPaint, StarAtTheFocalDistanceIsANearDisc) {
+    for (bool color : {true, false}) {
+        ViewWindow vw(100, 80);
+        ThreeDView& v = *vw.view;
+        v.colorOn = color;
+        v.mainGroup.AddPoint(0, 0, 300);
+        Picture p(100, 80);
+        PaintAll(&v, p, false);
+        const std::vector<POINT> lit = p.Lit();
+        ASSERT_FALSE(lit.empty());
+        for (const POINT& pt : lit) {
+            // The ellipse of the square (49, 39)-(51, 41): within its 2 x 2 pixels.
+            EXPECT_TRUE(pt.x >= 49 && pt.x <= 50 && pt.y >= 39 && pt.y <= 40) << pt.x << "," << pt.y;
+            EXPECT_EQ(p.At(pt.x, pt.y), color ? RGB(255, 0, 0) : RGB(255, 255, 255));
+        }
+    }
+}
+
+TEST(ViewPaint, SightFramesAndLines) {
+    ViewWindow vw(100, 80);
+    ThreeDView& v = *vw.view;
+    v.sightShapes = 3; // lines and squares
+    v.sightFrames = 2;
+    v.RebuildSight();
+    Picture p(100, 80);
+    PaintAll(&v, p, false);
+    struct Rect {
+        int x0, y0, x1, y1;
+    } frames[] = {{25, 20, 75, 60}, {38, 30, 63, 50}}; // 50 x 40 and 25 x 20 around (50, 40)
+    const double segments[][4] = {{0, 0, 38, 30}, {100, 0, 63, 30}, {100, 80, 63, 50}, {0, 80, 38, 50}};
+    const std::vector<POINT> lit = p.Lit();
+    ASSERT_FALSE(lit.empty());
+    for (const POINT& pt : lit) {
+        bool onSight = false;
+        for (const Rect& f : frames) {
+            const bool onX = (pt.x == f.x0 || pt.x == f.x1) && pt.y >= f.y0 && pt.y <= f.y1;
+            const bool onY = (pt.y == f.y0 || pt.y == f.y1) && pt.x >= f.x0 && pt.x <= f.x1;
+            onSight = onSight || onX || onY;
+        }
+        for (const auto& s : segments)
+            onSight = onSight || SegmentDistance(pt.x, pt.y, s[0], s[1], s[2], s[3]) <= 1.0;
+        EXPECT_TRUE(onSight) << pt.x << "," << pt.y;
+        EXPECT_EQ(p.At(pt.x, pt.y), RGB(192, 192, 0));
+    }
+    // Each outline and each line begins with a dash.
+    for (const Rect& f : frames)
+        EXPECT_EQ(p.At(f.x0, f.y0), RGB(192, 192, 0));
+    EXPECT_EQ(p.At(0, 0), RGB(192, 192, 0));
+}
+
+TEST(ViewPaint, BackBufferMatchesDirectPainting) {
+    ViewWindow vw(160, 120);
+    ThreeDView& v = *vw.view;
+    // A spread of far, near and culled stars, some discs overlapping pixels.
+    unsigned seed = 12345;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+    };
+    for (int i = 0; i < 3000; ++i)
+        v.mainGroup.AddPoint(next(400) - 200, next(300) - 150, next(2000) - 100);
+    v.previewGroup.AddPoint(5, 5, 300);
+    v.previewGroup.AddPoint(-20, 7, 310);
+    v.pasteZoom = 1.5;
+    v.sightShapes = 7;
+    v.RebuildSight();
+    struct Case {
+        bool color, brightness;
+        int size;
+        RECT update;
+    } cases[] = {{true, true, 1, {0, 0, 160, 120}}, {false, true, 1, {0, 0, 160, 120}},
+                 {true, false, 3, {0, 0, 160, 120}}, {false, false, 2, {0, 0, 160, 120}},
+                 {true, true, 2, {30, 20, 90, 70}}};
+    for (const Case& c : cases) {
+        v.colorOn = c.color;
+        v.brightnessOn = c.brightness;
+        v.starSize = c.size;
+        Picture direct(160, 120), buffered(160, 120);
+        // As BeginPaint would, the window's DC is clipped to the update rectangle.
+        IntersectClipRect(direct.dc, c.update.left, c.update.top, c.update.right, c.update.bottom);
+        v.PaintTo(direct.dc, c.update, false);
+        v.PaintTo(buffered.dc, c.update, true);
+        int differences = 0, lit = 0;
+        for (int y = 0; y < 120; ++y)
+            for (int x = 0; x < 160; ++x) {
+                differences += direct.At(x, y) != buffered.At(x, y);
+                lit += direct.At(x, y) != RGB(0, 0, 0);
+            }
+        EXPECT_EQ(differences, 0) << c.color << c.brightness << c.size;
+        EXPECT_GT(lit, 100) << "the fixture should draw plenty";
+    }
+}
