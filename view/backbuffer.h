@@ -6,7 +6,7 @@
 #include <windows.h>
 
 class BackBuffer {
-public:
+  public:
     BackBuffer() = default;
     BackBuffer(const BackBuffer&) = delete;
     BackBuffer& operator=(const BackBuffer&) = delete;
@@ -17,7 +17,7 @@ public:
     HDC DC() const { return dc; }
     const DirectPixels& Pixels() const { return pixels; }
 
-private:
+  private:
     void Release();
 
     HDC dc = nullptr;

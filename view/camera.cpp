@@ -103,8 +103,7 @@ std::string TurnLabels(double ax, double ay, double az) {
 }
 
 bool MotionModifies(int tx, int ty, int tz, double ax, double ay, double az) {
-    return tx != 0 || ty != 0 || tz != 0 || TruncateToInt(ax) != 0 || TruncateToInt(ay) != 0 ||
-           TruncateToInt(az) != 0;
+    return tx != 0 || ty != 0 || tz != 0 || TruncateToInt(ax) != 0 || TruncateToInt(ay) != 0 || TruncateToInt(az) != 0;
 }
 
 int StepStarSize(int s, int v) { return StepByFactor(s, v, 1.1, 0.90909090909090909091L, 1); }

@@ -11,30 +11,30 @@ struct MotionRow {
 };
 
 constexpr MotionRow Motions[] = {
-    {IDM_FORWARD, {0, 0, -1}, {0, 0, 0}},  // Up: forward
-    {IDM_BACK, {0, 0, +1}, {0, 0, 0}},  // Down: back
-    {IDM_TURN_LEFT, {0, 0, 0}, {0, -1, 0}},  // Left: turn left
-    {IDM_TURN_RIGHT, {0, 0, 0}, {0, +1, 0}},  // Right: turn right
-    {IDM_FORWARD_LEFT, {0, 0, -1}, {0, -1, 0}}, // Home
-    {IDM_FORWARD_RIGHT, {0, 0, -1}, {0, +1, 0}}, // PageUp
-    {IDM_BACK_LEFT, {0, 0, +1}, {0, -1, 0}}, // End
-    {IDM_BACK_RIGHT, {0, 0, +1}, {0, +1, 0}}, // PageDown
-    {IDM_SLIDE_LEFT, {+1, 0, 0}, {0, 0, 0}},  // Shift+Left: slide left
-    {IDM_SLIDE_RIGHT, {-1, 0, 0}, {0, 0, 0}},  // Shift+Right: slide right
-    {IDM_LOOK_UP, {0, 0, 0}, {-1, 0, 0}},  // Shift+Up: look up
-    {IDM_LOOK_DOWN, {0, 0, 0}, {+1, 0, 0}},  // Shift+Down: look down
-    {IDM_SLIDE_LEFT_UP, {+1, 0, 0}, {-1, 0, 0}}, // Shift+Home
-    {IDM_SLIDE_LEFT_DOWN, {+1, 0, 0}, {+1, 0, 0}}, // Shift+End
-    {IDM_SLIDE_RIGHT_UP, {-1, 0, 0}, {-1, 0, 0}}, // Shift+PageUp
+    {IDM_FORWARD, {0, 0, -1}, {0, 0, 0}},           // Up: forward
+    {IDM_BACK, {0, 0, +1}, {0, 0, 0}},              // Down: back
+    {IDM_TURN_LEFT, {0, 0, 0}, {0, -1, 0}},         // Left: turn left
+    {IDM_TURN_RIGHT, {0, 0, 0}, {0, +1, 0}},        // Right: turn right
+    {IDM_FORWARD_LEFT, {0, 0, -1}, {0, -1, 0}},     // Home
+    {IDM_FORWARD_RIGHT, {0, 0, -1}, {0, +1, 0}},    // PageUp
+    {IDM_BACK_LEFT, {0, 0, +1}, {0, -1, 0}},        // End
+    {IDM_BACK_RIGHT, {0, 0, +1}, {0, +1, 0}},       // PageDown
+    {IDM_SLIDE_LEFT, {+1, 0, 0}, {0, 0, 0}},        // Shift+Left: slide left
+    {IDM_SLIDE_RIGHT, {-1, 0, 0}, {0, 0, 0}},       // Shift+Right: slide right
+    {IDM_LOOK_UP, {0, 0, 0}, {-1, 0, 0}},           // Shift+Up: look up
+    {IDM_LOOK_DOWN, {0, 0, 0}, {+1, 0, 0}},         // Shift+Down: look down
+    {IDM_SLIDE_LEFT_UP, {+1, 0, 0}, {-1, 0, 0}},    // Shift+Home
+    {IDM_SLIDE_LEFT_DOWN, {+1, 0, 0}, {+1, 0, 0}},  // Shift+End
+    {IDM_SLIDE_RIGHT_UP, {-1, 0, 0}, {-1, 0, 0}},   // Shift+PageUp
     {IDM_SLIDE_RIGHT_DOWN, {-1, 0, 0}, {+1, 0, 0}}, // Shift+PageDown
-    {IDM_RISE, {0, +1, 0}, {0, 0, 0}},   // Ctrl+Up: rise
-    {IDM_SINK, {0, -1, 0}, {0, 0, 0}},   // Ctrl+Down: sink
-    {IDM_ROLL_LEFT, {0, 0, 0}, {0, 0, -1}},  // Ctrl+Left: picture counter-clockwise
-    {IDM_ROLL_RIGHT, {0, 0, 0}, {0, 0, +1}},  // Ctrl+Right: picture clockwise
-    {IDM_RISE_ROLL_LEFT, {0, +1, 0}, {0, 0, -1}}, // Ctrl+Home
-    {IDM_RISE_ROLL_RIGHT, {0, +1, 0}, {0, 0, +1}}, // Ctrl+PageUp
-    {IDM_SINK_ROLL_LEFT, {0, -1, 0}, {0, 0, -1}}, // Ctrl+End
-    {IDM_SINK_ROLL_RIGHT, {0, -1, 0}, {0, 0, +1}}, // Ctrl+PageDown
+    {IDM_RISE, {0, +1, 0}, {0, 0, 0}},              // Ctrl+Up: rise
+    {IDM_SINK, {0, -1, 0}, {0, 0, 0}},              // Ctrl+Down: sink
+    {IDM_ROLL_LEFT, {0, 0, 0}, {0, 0, -1}},         // Ctrl+Left: picture counter-clockwise
+    {IDM_ROLL_RIGHT, {0, 0, 0}, {0, 0, +1}},        // Ctrl+Right: picture clockwise
+    {IDM_RISE_ROLL_LEFT, {0, +1, 0}, {0, 0, -1}},   // Ctrl+Home
+    {IDM_RISE_ROLL_RIGHT, {0, +1, 0}, {0, 0, +1}},  // Ctrl+PageUp
+    {IDM_SINK_ROLL_LEFT, {0, -1, 0}, {0, 0, -1}},   // Ctrl+End
+    {IDM_SINK_ROLL_RIGHT, {0, -1, 0}, {0, 0, +1}},  // Ctrl+PageDown
 };
 } // namespace
 

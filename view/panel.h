@@ -10,7 +10,7 @@
 class ThreeDView;
 
 class ViewPanel : public StarGroup {
-public:
+  public:
     // x > 0 from the left edge, < 0 from the right, 0 centred; y >= 0 from the top, < 0 from the bottom.
     ViewPanel(ThreeDView* view, int x, int y, int lineCount);
 
@@ -45,7 +45,7 @@ public:
     COLORREF color = RGB(255, 255, 0);
     bool dotted = false;
 
-private:
+  private:
     int Scaled(int v) const { return dotted ? pitch * v : v; }
     POINT Anchor(const RECT& client) const;
 };

@@ -3,10 +3,10 @@
 #include "view/stargroup.h"
 
 struct ProjectedStar {
-    int sx, sy;   // screen point
-    int radius;   // size x k x k, truncated
-    bool isNear;  // drawn in perspective at scale 1 or larger
-    double k;     // scale: focal distance / z in perspective, else 1
+    int sx, sy;  // screen point
+    int radius;  // size x k x k, truncated
+    bool isNear; // drawn in perspective at scale 1 or larger
+    double k;    // scale: focal distance / z in perspective, else 1
 };
 
 // Projects `p` about the origin (cx, cy). False when the star is not drawn: in perspective at z <= 0, or at a

@@ -34,7 +34,7 @@ bool DirectWritesAllowed(HDC dc) {
 
 // Pens and brushes of the shaded far stars, red (colour on) or grey, made on first use and deleted at the end.
 class ShadeCache {
-public:
+  public:
     ShadeCache() = default;
     ShadeCache(const ShadeCache&) = delete;
     ShadeCache& operator=(const ShadeCache&) = delete;
@@ -61,14 +61,14 @@ public:
         return b;
     }
 
-private:
+  private:
     HPEN pens[2][256] = {};
     HBRUSH brushes[2][256] = {};
 };
 
 // Keeps track of what is selected so that equal consecutive styles cost no SelectObject.
 class Selection {
-public:
+  public:
     Selection(HDC dc, HGDIOBJ pen, HGDIOBJ brush) : dc(dc), pen(pen), brush(brush) {}
     void Use(HGDIOBJ wantPen, HGDIOBJ wantBrush) {
         if (wantPen != pen)
@@ -77,7 +77,7 @@ public:
             SelectObject(dc, brush = wantBrush);
     }
 
-private:
+  private:
     HDC dc;
     HGDIOBJ pen, brush;
 };
@@ -94,8 +94,8 @@ void DrawStarSet(const StarDrawing& d, vec<StarPoint*>& stars) {
 
     const DirectPixels* direct = d.direct && DirectWritesAllowed(dc) ? d.direct : nullptr;
     uint32_t callerPixel = 0, nearPixel = 0, farPixel = 0;
-    if (direct && !(SolidPenColor(static_cast<HPEN>(callerPen), callerPixel) &&
-                    SolidPenColor(d.nearPen, nearPixel) && SolidPenColor(d.farPen, farPixel)))
+    if (direct && !(SolidPenColor(static_cast<HPEN>(callerPen), callerPixel) && SolidPenColor(d.nearPen, nearPixel) &&
+                    SolidPenColor(d.farPen, farPixel)))
         direct = nullptr;
     bool gdiPending = false; // GDI may batch drawing; flushed before memory is written
 

@@ -12,7 +12,7 @@ struct StarPoint {
 
 // A transformation applied to each star of a group in turn (Group::Apply).
 class PointIterator {
-public:
+  public:
     virtual ~PointIterator() = default;
     // May change `p`; returns whether it did. The base changes nothing.
     virtual bool Process(StarPoint& p);
@@ -20,7 +20,7 @@ public:
 
 // An owning, ordered vector of stars. Overridable operations keep this slot order.
 class StarGroup {
-public:
+  public:
     StarGroup();
     StarGroup(const StarGroup&) = delete;
     StarGroup& operator=(const StarGroup&) = delete;

@@ -9,7 +9,7 @@ constexpr double Pi = 3.14159265358979323846;
 
 // Counts the stars it sees and mirrors those with a positive x.
 class MirrorPositive : public PointIterator {
-public:
+  public:
     bool Process(StarPoint& p) override {
         ++seen;
         if (p.x <= 0)
@@ -22,7 +22,7 @@ public:
 
 // Records the indexes that RemoveAt receives.
 class RemovalLog : public StarGroup {
-public:
+  public:
     void RemoveAt(int index) override {
         removed.push_back(index);
         StarGroup::RemoveAt(index);

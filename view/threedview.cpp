@@ -31,8 +31,7 @@ int CurrentModifiers() {
 ThreeDView::ThreeDView(HWND window, WPARAM)
     : DControl(window), sightPen(CreatePen(PS_DASHDOT, 0, RGB(192, 192, 0)), true), farPen(RGB(0, 255, 0)),
       nearPen(RGB(255, 0, 0)), nearBrush(RGB(255, 0, 0)), farBrush(RGB(0, 255, 0)),
-      textFont(new Font(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), false)), panels(true, 16),
-      listeners(16) {
+      textFont(new Font(static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)), false)), panels(true, 16), listeners(16) {
     std::srand(static_cast<unsigned>(std::time(nullptr)));
 
     accelerators = LoadAcceleratorsA(GetModuleHandleA(nullptr), VIEW_ACCELERATORS);
@@ -196,8 +195,10 @@ void ThreeDView::DrawSight(HDC dc, const RECT& client, POINT origin) {
     }
     if ((sightShapes & 1) && frames > 0) {
         const SightFrame f = SightFrameAt(sightGroup, frames - 1, origin.x, origin.y);
-        const POINT from[4] = {{client.left, client.top}, {client.right, client.top},
-                               {client.right, client.bottom}, {client.left, client.bottom}};
+        const POINT from[4] = {{client.left, client.top},
+                               {client.right, client.top},
+                               {client.right, client.bottom},
+                               {client.left, client.bottom}};
         const POINT to[4] = {{f.x0, f.y0}, {f.x1, f.y0}, {f.x1, f.y1}, {f.x0, f.y1}};
         for (int i = 0; i < 4; ++i) {
             MoveToEx(dc, from[i].x, from[i].y, nullptr);
@@ -241,6 +242,13 @@ void ThreeDView::ZoomMessage(int v) {
     RebuildSight(); // repaints when the sight shows
     if (!IsSightVisible())
         Redraw();
+}
+
+void ThreeDView::ClearStars() {
+    visibleStars.Delete(0, -1);
+    mainGroup.Clear();
+    UpdateStatus();
+    Redraw();
 }
 
 void ThreeDView::UpdateStatus() {

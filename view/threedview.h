@@ -13,7 +13,7 @@
 #include <windows.h>
 
 class ThreeDView : public DControl, public ThreeDViewModel {
-public:
+  public:
     using Panel = ViewPanel;
 
     // The view of the "3DPOINTS" window `window`; `param` is the creation parameter (unused).
@@ -26,8 +26,8 @@ public:
     LRESULT Command(int code, int id, HWND control) override;
 
     // Draws `stars` about `origin`: in perspective with the view's focal distance, or flat at scale 1.
-    virtual void DrawStars(HDC dc, const RECT& clip, POINT origin, vec<StarPoint*>& stars, int size,
-                           bool brightness, bool color, bool perspective);
+    virtual void DrawStars(HDC dc, const RECT& clip, POINT origin, vec<StarPoint*>& stars, int size, bool brightness,
+                           bool color, bool perspective);
 
     // The whole picture into `dc` for the update rectangle: straight into `dc`, or (offscreen) into the back
     // buffer and then copied. Both give the same pixels.
@@ -37,6 +37,8 @@ public:
     void UpdateCamera(int tx, int ty, int tz, double ax, double ay, double az) override;
     void RebuildSight();
     void Redraw();
+    // Empties the constellation: visibleStars first, so that clearing the group searches nothing.
+    void ClearStars();
     // The status line for the current name and star count.
     void UpdateStatus();
     // The key-hint line; null or empty shows the default hint.
@@ -64,7 +66,7 @@ public:
     ptr<WindowPort> controlPanel;
     vec<HWND> listeners;
 
-private:
+  private:
     void PaintScene(HDC dc, const RECT& update, const RECT& client, const DirectPixels* direct);
     void DrawSight(HDC dc, const RECT& client, POINT origin);
     void StarSizeMessage(int v);

@@ -12,11 +12,11 @@ namespace {
 
 // A hidden "3DPOINTS" window of a given client size and its view object.
 class ViewWindow {
-public:
+  public:
     ViewWindow(int w, int h) {
         RegisterViewWindowClass();
-        window = CreateWindowExA(0, "3DPOINTS", "", WS_POPUP, 0, 0, w, h, nullptr, nullptr,
-                                 GetModuleHandleA(nullptr), nullptr);
+        window = CreateWindowExA(0, "3DPOINTS", "", WS_POPUP, 0, 0, w, h, nullptr, nullptr, GetModuleHandleA(nullptr),
+                                 nullptr);
         view = dynamic_cast<ThreeDView*>(DWindow::FromHandle(window));
     }
     ~ViewWindow() {
@@ -29,7 +29,7 @@ public:
 
 // A top-down 32-bit picture to paint into and read back.
 class Picture {
-public:
+  public:
     Picture(int w, int h) : w(w), h(h) {
         BITMAPINFO info = {};
         info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -124,9 +124,9 @@ TEST(ViewWindow, AcceleratorTableBindsTheMovementKeys) {
         WORD key;
         BYTE mods;
         WORD cmd;
-    } cases[] = {{VK_UP, 0, 1510},          {VK_RIGHT, 0, 1507},        {VK_NEXT, 0, 1527},
-                 {VK_RIGHT, FSHIFT, 1502},  {VK_DOWN, FSHIFT, 1505},    {VK_PRIOR, FSHIFT, 1532},
-                 {VK_UP, FCONTROL, 526},    {VK_LEFT, FCONTROL, 1508},  {VK_END, FCONTROL, 1536}};
+    } cases[] = {{VK_UP, 0, 1510},         {VK_RIGHT, 0, 1507},       {VK_NEXT, 0, 1527},
+                 {VK_RIGHT, FSHIFT, 1502}, {VK_DOWN, FSHIFT, 1505},   {VK_PRIOR, FSHIFT, 1532},
+                 {VK_UP, FCONTROL, 526},   {VK_LEFT, FCONTROL, 1508}, {VK_END, FCONTROL, 1536}};
     for (const Case& c : cases) {
         bool found = false;
         for (int i = 0; i < n; ++i)
@@ -195,7 +195,9 @@ TEST(ViewPaint, FarStarIsOneShadedPixel) {
     struct Case {
         bool color, brightness;
         COLORREF expected;
-    } cases[] = {{true, true, RGB(63, 0, 0)}, {false, true, RGB(63, 63, 63)}, {true, false, RGB(0, 255, 0)},
+    } cases[] = {{true, true, RGB(63, 0, 0)},
+                 {false, true, RGB(63, 63, 63)},
+                 {true, false, RGB(0, 255, 0)},
                  {false, false, RGB(255, 255, 255)}};
     for (const Case& c : cases) {
         ViewWindow vw(100, 80);
@@ -299,8 +301,10 @@ TEST(ViewPaint, BackBufferMatchesDirectPainting) {
         bool color, brightness;
         int size;
         RECT update;
-    } cases[] = {{true, true, 1, {0, 0, 160, 120}}, {false, true, 1, {0, 0, 160, 120}},
-                 {true, false, 3, {0, 0, 160, 120}}, {false, false, 2, {0, 0, 160, 120}},
+    } cases[] = {{true, true, 1, {0, 0, 160, 120}},
+                 {false, true, 1, {0, 0, 160, 120}},
+                 {true, false, 3, {0, 0, 160, 120}},
+                 {false, false, 2, {0, 0, 160, 120}},
                  {true, true, 2, {30, 20, 90, 70}}};
     for (const Case& c : cases) {
         v.colorOn = c.color;

@@ -10,7 +10,7 @@
 #include <string>
 
 class ThreeDViewModel {
-public:
+  public:
     using Point = StarPoint;
     using Group = StarGroup;
     using PointIterator = ::PointIterator;

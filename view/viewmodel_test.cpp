@@ -7,7 +7,7 @@
 namespace {
 // Counts the camera updates the constellation group asks for.
 class CountingModel : public ThreeDViewModel {
-public:
+  public:
     void UpdateCamera(int tx, int ty, int tz, double ax, double ay, double az) override {
         ++updates;
         ThreeDViewModel::UpdateCamera(tx, ty, tz, ax, ay, az);
@@ -16,7 +16,7 @@ public:
 };
 
 class Flip : public PointIterator {
-public:
+  public:
     bool Process(StarPoint& p) override {
         p.x = -p.x;
         return p.x != 0;

@@ -8,7 +8,8 @@ void StarVisGroup::RemoveAt(int index) {
     StarPoint* p = points[index];
     ivec<StarPoint>& visible = owner->visibleStars;
     // The lists run in step, so the same index is checked first; clearing a large group stays linear.
-    int at = index < visible.Count() && visible[index] == p ? index : visible.IndexOf(&p, vec<StarPoint*>::DefaultCompare);
+    int at =
+        index < visible.Count() && visible[index] == p ? index : visible.IndexOf(&p, vec<StarPoint*>::DefaultCompare);
     if (at >= 0)
         visible.Delete(at);
     StarGroup::RemoveAt(index);

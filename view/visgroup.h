@@ -6,7 +6,7 @@
 class ThreeDViewModel;
 
 class StarVisGroup : public StarGroup {
-public:
+  public:
     explicit StarVisGroup(ThreeDViewModel* owner) : owner(owner) {}
 
     // Takes the star's pointer out of the owner's visibleStars first (by identity), then removes it and marks
