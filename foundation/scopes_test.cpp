@@ -1,4 +1,5 @@
 #include "foundation/dtimer.h"
+#include "foundation/ptr.h"
 #include "foundation/testwindows.h"
 #include "foundation/topmost.h"
 #include "foundation/winclassregistrar.h"
@@ -6,7 +7,6 @@
 #include <gtest/gtest.h>
 
 #include <map>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -43,17 +43,18 @@ const char* RecordingClass() {
 TEST(DTimer, FiresUntilDestroyed) {
     ScopedWindow window(RecordingClass());
     timerCounts.clear();
-    auto timer = std::make_unique<DTimer>(window.get(), 7, 10);
+    ptr<DTimer> timer = new DTimer(window.get(), 7, 10);
     PumpFor(120);
     EXPECT_GT(timerCounts[7], 0);
-    timer.reset();
+    timer = nullptr;
     PumpFor(30); // a WM_TIMER already queued may still arrive
     timerCounts.clear();
     PumpFor(100);
     EXPECT_EQ(timerCounts[7], 0);
 }
 
-// ptr<DTimer> assignment builds the new timer before it deletes the old one.
+// Assignment builds the new timer before it deletes the old one; with the same id the old object must not
+// kill the timer that the new one started.
 TEST(DTimer, ReplacingStopsTheOldTimerAndKeepsTheNew) {
     struct Case {
         UINT_PTR oldId, newId;
@@ -62,8 +63,8 @@ TEST(DTimer, ReplacingStopsTheOldTimerAndKeepsTheNew) {
         SCOPED_TRACE(c.newId);
         ScopedWindow window(RecordingClass());
         timerCounts.clear();
-        std::unique_ptr<DTimer> timer(new DTimer(window.get(), c.oldId, 10));
-        timer.reset(new DTimer(window.get(), c.newId, 40));
+        ptr<DTimer> timer = new DTimer(window.get(), c.oldId, 10);
+        timer = new DTimer(window.get(), c.newId, 40);
         PumpFor(20);
         if (c.oldId != c.newId) {
             EXPECT_EQ(timerCounts[c.oldId], 0);
@@ -71,7 +72,7 @@ TEST(DTimer, ReplacingStopsTheOldTimerAndKeepsTheNew) {
         PumpFor(200);
         EXPECT_GT(timerCounts[c.newId], 0) << "the new timer runs";
         EXPECT_LE(timerCounts[c.newId], 7) << "at the new interval";
-        timer.reset();
+        timer = nullptr;
     }
 }
 

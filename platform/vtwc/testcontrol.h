@@ -18,6 +18,7 @@ struct ControlLog {
     int commandCode = -1, commandId = -1;
     HWND commandControl = nullptr;
     std::vector<int> commandIds;
+    std::vector<HWND> commandWindows; // the window of each command in commandIds
     int positionChanges = 0;
     int keyDowns = 0;
     bool throwInConstructor = false;
@@ -64,6 +65,7 @@ public:
         TestLog().commandId = id;
         TestLog().commandControl = control;
         TestLog().commandIds.push_back(id);
+        TestLog().commandWindows.push_back(Handle());
         return DControl::Command(code, id, control);
     }
 
