@@ -1,0 +1,176 @@
+#include "tables/dfile.h"
+
+#include "appframe/vtapp/boxes.h"
+#include "appframe/vtapp/format.h"
+
+#include <cctype>
+#include <cstdlib>
+
+namespace {
+
+constexpr const char* kDebugCaption = "Vantor Tables debug";
+
+bool SameIgnoringCase(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
+}
+
+// Unexpected lock failures are shown to the developer: system-modal, no owner window.
+void DebugBox(const char* text) { AppMessageBox(text, box::Ok | box::SystemModal, nullptr, kDebugCaption, box::KeepNullOwner); }
+
+} // namespace
+
+void ThrowIOFailure() { throw false; }
+
+DFile::DFile(const char* path, os::Handle h, uint32_t access, uint32_t share, const char* displayName)
+    : path(path), displayName(displayName), handle(h), deleteOnClose(displayName && *displayName), access(access),
+      share(share) {}
+
+DFile::~DFile() {
+    if (deleteOnClose) {
+        handle.Close();
+        os::RemoveFile(path.c_str());
+    }
+}
+
+DFile* DFile::Open(const char* path, uint32_t access, uint32_t share, uint32_t creation) {
+    os::Handle h = os::OpenFile(path, access, share, creation, os::kAttributeNormal | os::kFlagRandomAccess);
+    if (h == os::kInvalidHandle)
+        return nullptr;
+    return new DFile(path, h, access, share);
+}
+
+uint32_t DFile::Read(void* buffer, uint32_t n) {
+    uint32_t done = 0;
+    if (!os::ReadFile(handle.Get(), buffer, n, &done))
+        ThrowIOFailure();
+    return done;
+}
+
+uint32_t DFile::Write(const void* buffer, uint32_t n) {
+    uint32_t done = 0;
+    if (!os::WriteFile(handle.Get(), buffer, n, &done))
+        ThrowIOFailure();
+    return done;
+}
+
+int64_t DFile::Seek(int64_t position, int origin) {
+    uint64_t reached = 0;
+    if (!os::SetFilePointer(handle.Get(), position, origin, &reached)) {
+        os::DebugHook();
+        return -1;
+    }
+    return static_cast<int64_t>(reached);
+}
+
+int64_t DFile::Size() {
+    uint64_t size = 0;
+    if (!os::GetFileSize(handle.Get(), &size)) {
+        os::DebugHook();
+        return -1;
+    }
+    return static_cast<int64_t>(size);
+}
+
+int64_t DFile::Truncate(int64_t position) {
+    Seek(position, os::kBegin);
+    if (!os::SetEndOfFile(handle.Get()))
+        ThrowIOFailure();
+    return Size();
+}
+
+bool DFile::SetTemporary(bool temporary) {
+    bool was = deleteOnClose;
+    deleteOnClose = temporary;
+    return was;
+}
+
+RealTime DFile::WriteTime() {
+    uint64_t t = 0;
+    if (!os::GetFileWriteTime(handle.Get(), &t)) {
+        os::DebugHook();
+        return RealTime::Never;
+    }
+    return RealTime(t);
+}
+
+bool DFile::Flush() {
+    if (os::FlushFileBuffers(handle.Get()))
+        return true;
+    os::DebugHook();
+    return false;
+}
+
+iref<FileLocker> DFile::Lock(int64_t offset, uint32_t length) {
+    for (;;) {
+        uint64_t at = static_cast<uint64_t>(offset);
+        uint32_t count = length;
+        // At or beyond the end (an append): the whole file, so that concurrent appenders exclude each other.
+        if (offset >= Size()) {
+            at = 0;
+            count = kToTheEnd;
+        }
+        uint32_t low = static_cast<uint32_t>(at), high = static_cast<uint32_t>(at >> 32);
+        if (count == kToTheEnd)
+            count = 0xFFFFFFFFu - low;
+
+        iref<CritSecFrame> frame(new CritSecFrame(&section));
+        if (os::LockFile(handle.Get(), low, high, count, 0)) {
+            ++lockCount;
+            return iref<FileLocker>(new FileLocker(this, low, high, count, 0, frame));
+        }
+        uint32_t error = os::LastError();
+        if (error == os::error::LockViolation) {
+            // Still inside the section, so this process's other threads queue behind the retry.
+            os::Sleep(static_cast<uint32_t>(std::rand() % 10));
+            continue;
+        }
+        os::DebugHook();
+        aref<char> text = Format(1024, "LockFile returns %u on %s (OffsetLow:x%x, OffsetHigh:x%x, NumberLow:x%x, NumberHigh:x%x)",
+                                 error, path.c_str(), low, high, count, 0u);
+        DebugBox(text.c_str());
+        return iref<FileLocker>();
+    }
+}
+
+DFile* DFile::Duplicate() const {
+    os::Handle copy = os::DuplicateHandle(handle.Get());
+    if (copy == os::kInvalidHandle)
+        os::DebugHook();
+    const string& shown = DisplayName();
+    bool distinct = !SameIgnoringCase(shown.c_str(), path.c_str());
+    return new DFile(path.c_str(), copy, access, share, distinct ? shown.c_str() : nullptr);
+}
+
+FileLocker::FileLocker(DFile* file, uint32_t offsetLow, uint32_t offsetHigh, uint32_t lengthLow, uint32_t lengthHigh,
+                       const iref<CritSecFrame>& section)
+    : file(file), offsetLow(offsetLow), offsetHigh(offsetHigh), lengthLow(lengthLow), lengthHigh(lengthHigh),
+      section(section) {}
+
+FileLocker::~FileLocker() {
+    os::Handle h = file->handle.Get();
+    if (os::UnlockFile(h, offsetLow, offsetHigh, lengthLow, lengthHigh)) {
+        --file->lockCount;
+    } else {
+        uint32_t error = os::LastError();
+        os::DebugHook();
+        aref<char> text =
+            Format(1024, "UnlockFile returns %u on handle x%X (OffsetLow:x%x, OffsetHigh:x%x, NumberLow:x%x, NumberHigh:x%x)",
+                   error, static_cast<unsigned>(h), offsetLow, offsetHigh, lengthLow, lengthHigh);
+        DebugBox(text.c_str());
+    }
+    // `section` goes after this body: the file's critical section is left once the range is free.
+}
+
+void Files::Add(const DFile& file) {
+    std::unique_ptr<DFile> copy(file.Duplicate());
+    copy->SetTemporary(false);
+    files.push_back(std::move(copy));
+}
+
+void Files::AddAll(const Files& other) {
+    for (const auto& f : other.files)
+        Add(*f);
+}

@@ -1,0 +1,144 @@
+#pragma once
+// Data file access for the table and index engines: an open file with its in-process critical section, held
+// byte-range locks, and the set of files that make up one table. Positions are 64-bit integers.
+//
+// I/O failures (a failed read, write or end-of-file change) raise the bare value `false` (ThrowIOFailure); the
+// engine does not catch it.
+#include "foundation/containers.h"
+#include "platform/os/ahandle.h"
+#include "platform/os/os.h"
+#include "platform/vtwc/realtime.h"
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+[[noreturn]] void ThrowIOFailure();
+
+// A recursive critical section.
+class CritSec {
+public:
+    void Enter() { section.Enter(); }
+    void Leave() { section.Leave(); }
+    bool TryEnter() { return section.TryEnter(); }
+
+private:
+    os::CriticalSection section;
+};
+
+// Holds a critical section from construction to destruction: a scope guard, or, held through an iref, a
+// section held for as long as anybody holds the handle.
+class CritSecFrame {
+public:
+    explicit CritSecFrame(CritSec* section) : section(section) { section->Enter(); }
+    ~CritSecFrame() { section->Leave(); }
+    CritSecFrame(const CritSecFrame&) = delete;
+    CritSecFrame& operator=(const CritSecFrame&) = delete;
+
+private:
+    CritSec* section;
+};
+
+class FileLocker;
+
+class DFile {
+public:
+    static constexpr uint32_t kToTheEnd = 0xFFFFFFFFu;
+
+    // Takes `handle` over. A non-empty display name marks a temporary file: it is deleted when this object goes.
+    DFile(const char* path, os::Handle handle, uint32_t access, uint32_t share, const char* displayName = nullptr);
+    // Deletes a temporary file (after closing it), then closes the handle.
+    virtual ~DFile();
+    DFile(const DFile&) = delete;
+    DFile& operator=(const DFile&) = delete;
+
+    // Opens a file with OpenFile's arguments; null on failure, with the reason in the last error.
+    static DFile* Open(const char* path, uint32_t access, uint32_t share, uint32_t creation);
+
+    // Reads up to n bytes at the current position; returns the count (short at end of file). Throws on failure.
+    uint32_t Read(void* buffer, uint32_t n);
+    // Writes n bytes; returns the count. Throws on failure.
+    uint32_t Write(const void* buffer, uint32_t n);
+    // Returns the new position, or -1 (after the debug hook) on failure.
+    int64_t Seek(int64_t position, int origin = os::kBegin);
+    int64_t Position() { return Seek(0, os::kCurrent); }
+    // The file size, or -1 (after the debug hook).
+    int64_t Size();
+    // Ends the file at `position` (shorter or longer) and returns the new size. Throws if that fails.
+    int64_t Truncate(int64_t position);
+    // Sets delete-on-close and returns the previous value.
+    bool SetTemporary(bool temporary);
+    bool IsTemporary() const { return deleteOnClose; }
+    // The last-write time, or RealTime::Never (after the debug hook).
+    RealTime WriteTime();
+    bool Flush();
+
+    // Takes an exclusive lock of `length` bytes (or kToTheEnd) at `offset`, waiting as long as another holds an
+    // overlapping range; an offset at or beyond the end of the file locks the whole file. The file's critical
+    // section stays entered by this thread until the lock is released. Empty on a failure other than a lock
+    // conflict, after a system-modal debug box.
+    // REQUIRES: the thread holds no overlapping lock through this file (the wait would never end).
+    iref<FileLocker> Lock(int64_t offset, uint32_t length);
+
+    const string& Path() const { return path; }
+    // The display name if set, else the path.
+    const string& DisplayName() const { return displayName.IsEmpty() ? path : displayName; }
+    // A new DFile on a duplicated handle; a temporary file's duplicate is temporary as well. The handle is
+    // invalid (after the debug hook) if duplication failed.
+    DFile* Duplicate() const;
+
+    uint32_t Access() const { return access; }
+    uint32_t Share() const { return share; }
+    uint32_t LockCount() const { return lockCount; }
+    AHandle& Handle() { return handle; }
+    CritSec& Section() { return section; }
+
+private:
+    friend class FileLocker;
+
+    string path;
+    string displayName;
+    AHandle handle;
+    bool deleteOnClose;
+    CritSec section;
+    uint32_t access;
+    uint32_t share;
+    uint32_t lockCount = 0;
+};
+
+// One held byte-range lock; released (exactly its range) when the last handle on it goes.
+class FileLocker {
+public:
+    FileLocker(DFile* file, uint32_t offsetLow, uint32_t offsetHigh, uint32_t lengthLow, uint32_t lengthHigh,
+               const iref<CritSecFrame>& section);
+    ~FileLocker();
+    FileLocker(const FileLocker&) = delete;
+    FileLocker& operator=(const FileLocker&) = delete;
+
+    DFile* File() const { return file; }
+    uint32_t OffsetLow() const { return offsetLow; }
+    uint32_t OffsetHigh() const { return offsetHigh; }
+    uint32_t LengthLow() const { return lengthLow; }
+    uint32_t LengthHigh() const { return lengthHigh; }
+
+private:
+    DFile* file;
+    uint32_t offsetLow, offsetHigh, lengthLow, lengthHigh;
+    iref<CritSecFrame> section;
+};
+
+// The files of one table, the table file first: each a duplicate owned by the set.
+class Files {
+public:
+    virtual ~Files() = default;
+    // Adds a duplicate of `file` that is never deleted on close.
+    virtual void Add(const DFile& file);
+    // Adds duplicates of every file of `other`, in order.
+    virtual void AddAll(const Files& other);
+
+    size_t Count() const { return files.size(); }
+    DFile& operator[](size_t i) const { return *files[i]; }
+
+private:
+    std::vector<std::unique_ptr<DFile>> files;
+};
