@@ -6,10 +6,10 @@
 #include <windows.h>
 
 class ControlPort : public WindowPort {
-public:
+  public:
     // The dialog's item `id` (null when the dialog lacks it). `owner` may be null; when it is known, Resolve asks
     // it again for an item that was missing.
-    ControlPort(HWND dialog, int id, WindowPort* owner = nullptr);
+    ControlPort(HWND dialog, int id, WindowPort *owner = nullptr);
     // An existing control: no owner, the id read from the window.
     explicit ControlPort(HWND control);
 
@@ -19,15 +19,15 @@ public:
     // 30: GWL_ID of the window when there is one, otherwise the stored id.
     virtual int Id() const;
 
-    WindowPort* Owner() const { return owner; }
+    WindowPort *Owner() const { return owner; }
 
-private:
-    WindowPort* owner;
+  private:
+    WindowPort *owner;
     int id;
 };
 
 class ButtonPort : public ControlPort {
-public:
+  public:
     using ControlPort::ControlPort;
     // BM_GETCHECK equals BST_CHECKED.
     bool IsChecked();
@@ -36,25 +36,25 @@ public:
 };
 
 class CheckBoxPort : public ButtonPort {
-public:
+  public:
     using ButtonPort::ButtonPort;
 };
 
 class EditPort : public ControlPort {
-public:
+  public:
     using ControlPort::ControlPort;
     // EM_GETSEL: the selection's start and end (both 0 without a window).
-    void GetSelection(int& start, int& end);
+    void GetSelection(int &start, int &end);
     // EM_SETSEL.
     void SetSelection(int start, int end);
     // WM_SETFONT without redrawing.
     void SetFont(HFONT font);
     // The whole text in a new[] buffer of length + 1 characters, always terminated; the caller takes it over.
-    char* NewText();
+    char *NewText();
 };
 
 class UpDownPort : public ControlPort {
-public:
+  public:
     using ControlPort::ControlPort;
     // The largest value an up-down control accepts.
     static constexpr int MaxValue = UD_MAXVAL;

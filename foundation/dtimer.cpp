@@ -5,8 +5,8 @@
 
 namespace {
 // The object that started each running (window, id) timer last. UI thread only.
-std::map<std::pair<HWND, UINT_PTR>, DTimer*>& Owners() {
-    static std::map<std::pair<HWND, UINT_PTR>, DTimer*> owners;
+std::map<std::pair<HWND, UINT_PTR>, DTimer *> &Owners() {
+    static std::map<std::pair<HWND, UINT_PTR>, DTimer *> owners;
     return owners;
 }
 } // namespace
@@ -19,7 +19,7 @@ DTimer::DTimer(HWND window, UINT_PTR id, UINT interval) : window(window), id(id)
 }
 
 DTimer::~DTimer() {
-    auto& owners = Owners();
+    auto &owners = Owners();
     auto found = owners.find({window, id});
     if (found == owners.end() || found->second != this)
         return; // a later timer with the same window and id runs now

@@ -8,11 +8,11 @@
 #include <windows.h>
 
 class DTimer {
-public:
+  public:
     // SetTimer(window, id, interval); this object becomes the owner of (window, id).
     DTimer(HWND window, UINT_PTR id, UINT interval);
-    DTimer(const DTimer&) = delete;
-    DTimer& operator=(const DTimer&) = delete;
+    DTimer(const DTimer &) = delete;
+    DTimer &operator=(const DTimer &) = delete;
     // KillTimer(window, id), unless a later DTimer has taken (window, id) over.
     ~DTimer();
 
@@ -20,7 +20,7 @@ public:
     UINT_PTR Id() const { return id; }
     UINT Interval() const { return interval; }
 
-private:
+  private:
     HWND window;
     UINT_PTR id;
     UINT interval;

@@ -8,26 +8,26 @@
 // A graphics object handle, deleted with DeleteObject at destruction when owned. A null handle (failed creation)
 // is kept as it is; destroying it is harmless.
 class GdiObject {
-public:
+  public:
     GdiObject(HGDIOBJ handle, bool owning) : handle(handle), owning(owning) {}
-    GdiObject(const GdiObject&) = delete;
-    GdiObject& operator=(const GdiObject&) = delete;
+    GdiObject(const GdiObject &) = delete;
+    GdiObject &operator=(const GdiObject &) = delete;
     virtual ~GdiObject();
 
     HGDIOBJ Handle() const { return handle; }
     bool Owning() const { return owning; }
 
-protected:
+  protected:
     // Deletes the current handle when owned and takes `newHandle` as owned.
     void Replace(HGDIOBJ newHandle);
 
-private:
+  private:
     HGDIOBJ handle;
     bool owning;
 };
 
 class Pen : public GdiObject {
-public:
+  public:
     // A solid pen of width 1, owned.
     explicit Pen(COLORREF color) : GdiObject(CreatePen(PS_SOLID, 1, color), true) {}
     Pen(HPEN handle, bool owning) : GdiObject(handle, owning) {}
@@ -35,23 +35,23 @@ public:
 };
 
 class Brush : public GdiObject {
-public:
+  public:
     // A solid brush, owned.
     explicit Brush(COLORREF color) : GdiObject(CreateSolidBrush(color), true) {}
     HBRUSH BrushHandle() const { return static_cast<HBRUSH>(Handle()); }
 };
 
 class Font : public GdiObject {
-public:
+  public:
     // Fonts made with CreateFontIndirectA are passed owned; stock fonts not owned.
     Font(HFONT handle, bool owning) : GdiObject(handle, owning) {}
     HFONT FontHandle() const { return static_cast<HFONT>(Handle()); }
 };
 
 class Region : public GdiObject {
-public:
+  public:
     explicit Region(HRGN handle) : GdiObject(handle, true) {}
-    explicit Region(const RECT& rect) : GdiObject(CreateRectRgnIndirect(&rect), true) {}
+    explicit Region(const RECT &rect) : GdiObject(CreateRectRgnIndirect(&rect), true) {}
     HRGN RegionHandle() const { return static_cast<HRGN>(Handle()); }
     // Write access for region operations that produce a new region: the old region is deleted and the new one
     // owned from now on (assigning the current handle again changes nothing).
@@ -60,17 +60,17 @@ public:
 
 // A device context, released at destruction through the virtual DeleteDC when owned.
 class GdiDC {
-public:
+  public:
     GdiDC(HDC handle, bool owning) : handle(handle), owning(owning) {}
-    GdiDC(const GdiDC&) = delete;
-    GdiDC& operator=(const GdiDC&) = delete;
+    GdiDC(const GdiDC &) = delete;
+    GdiDC &operator=(const GdiDC &) = delete;
     virtual ~GdiDC();
     virtual void DeleteDC();
 
     HDC Handle() const { return handle; }
     bool Owning() const { return owning; }
 
-private:
+  private:
     HDC handle;
     bool owning;
 };
@@ -78,18 +78,18 @@ private:
 // A window's DC: from GetWindowDC when no DC is given. Never owning; the destructor always calls
 // ReleaseDC(window, DC), also for a DC handed in (e.g. one from GetDC).
 class WindowDC : public GdiDC {
-public:
+  public:
     explicit WindowDC(HWND window, HDC dc = nullptr);
     ~WindowDC() override;
     HWND Window() const { return window; }
 
-private:
+  private:
     HWND window;
 };
 
 // A memory DC compatible with `reference` (null: the screen), owned.
 class CompatibleDC : public GdiDC {
-public:
+  public:
     explicit CompatibleDC(HDC reference) : GdiDC(CreateCompatibleDC(reference), true) {}
 };
 
@@ -97,13 +97,13 @@ public:
 // itself is not owned. Regions are not selections (SelectObject returns no previous handle for them) and are
 // never "restored".
 class GdiObjectApplicator : public GdiObject {
-public:
+  public:
     GdiObjectApplicator(HDC dc, HGDIOBJ object);
     ~GdiObjectApplicator() override;
     HDC DC() const { return dc; }
     HGDIOBJ Previous() const { return previous; }
 
-private:
+  private:
     HDC dc;
     HGDIOBJ previous;
 };
@@ -111,17 +111,17 @@ private:
 // A selection that outlives one function: the object is selected into the DC now, and the previous object is
 // selected back when the last copy of the handle goes away.
 iref<GdiObject> Selection(HDC dc, HGDIOBJ object);
-inline iref<GdiObject> Selection(const GdiDC& dc, HGDIOBJ object) { return Selection(dc.Handle(), object); }
+inline iref<GdiObject> Selection(const GdiDC &dc, HGDIOBJ object) { return Selection(dc.Handle(), object); }
 
 // Saves the current cursor at construction (and shows `show` when given) and sets the saved one back at
 // destruction.
 class CursorKeeper {
-public:
+  public:
     explicit CursorKeeper(HCURSOR show = nullptr);
-    CursorKeeper(const CursorKeeper&) = delete;
-    CursorKeeper& operator=(const CursorKeeper&) = delete;
+    CursorKeeper(const CursorKeeper &) = delete;
+    CursorKeeper &operator=(const CursorKeeper &) = delete;
     ~CursorKeeper();
 
-private:
+  private:
     HCURSOR saved;
 };

@@ -26,7 +26,7 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-const char* RecordingClass() {
+const char *RecordingClass() {
     static WNDCLASSEXA wc = [] {
         WNDCLASSEXA c{};
         c.cbSize = sizeof c;

@@ -4,21 +4,21 @@
 #include <windows.h>
 
 class ScopedWindow {
-public:
-    explicit ScopedWindow(const char* className = "STATIC", DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = nullptr,
+  public:
+    explicit ScopedWindow(const char *className = "STATIC", DWORD style = WS_OVERLAPPEDWINDOW, HWND parent = nullptr,
                           int id = 0)
         : window(CreateWindowExA(0, className, "", style, 10, 10, 200, 150, parent,
                                  reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
                                  nullptr)) {}
-    ScopedWindow(const ScopedWindow&) = delete;
-    ScopedWindow& operator=(const ScopedWindow&) = delete;
+    ScopedWindow(const ScopedWindow &) = delete;
+    ScopedWindow &operator=(const ScopedWindow &) = delete;
     ~ScopedWindow() {
         if (IsWindow(window))
             DestroyWindow(window);
     }
     HWND get() const { return window; }
 
-private:
+  private:
     HWND window;
 };
 

@@ -4,16 +4,16 @@
 #include <windows.h>
 
 class TopMostControlRemover {
-public:
+  public:
     // Message 1232 of the 3D view: set its listener windows topmost (wParam != 0) or not.
     static constexpr UINT SetListenersTopmost = 1232;
 
     explicit TopMostControlRemover(HWND view) : view(view) { Send(0); }
-    TopMostControlRemover(const TopMostControlRemover&) = delete;
-    TopMostControlRemover& operator=(const TopMostControlRemover&) = delete;
+    TopMostControlRemover(const TopMostControlRemover &) = delete;
+    TopMostControlRemover &operator=(const TopMostControlRemover &) = delete;
     ~TopMostControlRemover() { Send(1); }
 
-private:
+  private:
     void Send(WPARAM topmost) {
         if (view)
             SendMessageA(view, SetListenersTopmost, topmost, 0);

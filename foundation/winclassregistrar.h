@@ -6,23 +6,23 @@
 #include <string>
 
 class WinClassRegistrar {
-public:
+  public:
     // Registers `wc` under `className` (its lpszClassName is replaced by it).
-    WinClassRegistrar(const char* className, const WNDCLASSEXA& wc)
+    WinClassRegistrar(const char *className, const WNDCLASSEXA &wc)
         : name(className ? className : ""), windowClass(wc) {
         windowClass.cbSize = sizeof(WNDCLASSEXA);
         windowClass.lpszClassName = name.c_str();
         atom = RegisterClassExA(&windowClass);
     }
-    WinClassRegistrar(const WinClassRegistrar&) = delete;
-    WinClassRegistrar& operator=(const WinClassRegistrar&) = delete;
+    WinClassRegistrar(const WinClassRegistrar &) = delete;
+    WinClassRegistrar &operator=(const WinClassRegistrar &) = delete;
 
     // 0 when the registration failed.
     ATOM Atom() const { return atom; }
-    const char* ClassName() const { return name.c_str(); }
-    const WNDCLASSEXA& WindowClass() const { return windowClass; }
+    const char *ClassName() const { return name.c_str(); }
+    const WNDCLASSEXA &WindowClass() const { return windowClass; }
 
-private:
+  private:
     ATOM atom;
     std::string name;
     WNDCLASSEXA windowClass;

@@ -30,9 +30,9 @@ bool WindowPort::Enable(bool enable) { return EnableWindow(window, enable); }
 bool WindowPort::IsEnabled() const { return IsWindowEnabled(window); }
 bool WindowPort::Show(int command) { return window && ShowWindow(window, command); }
 bool WindowPort::IsVisible() const { return IsWindowVisible(window); }
-bool WindowPort::SetText(const char* text) { return SetWindowTextA(window, text); }
+bool WindowPort::SetText(const char *text) { return SetWindowTextA(window, text); }
 
-int WindowPort::GetText(char* buffer, int capacity) const {
+int WindowPort::GetText(char *buffer, int capacity) const {
     if (buffer && capacity > 0)
         buffer[0] = 0;
     // Checked here: GetWindowTextA on a null window is not reliable about failing under every system.
@@ -51,19 +51,19 @@ bool WindowPort::Place(int x, int y, int width, int height, bool repaint) {
 
 bool WindowPort::Update() { return window && UpdateWindow(window); }
 
-bool WindowPort::ClientRect(RECT& rect) const {
+bool WindowPort::ClientRect(RECT &rect) const {
     if (GetClientRect(window, &rect))
         return true;
     SetRectEmpty(&rect);
     return false;
 }
 
-bool WindowPort::WindowRect(RECT& rect) const {
+bool WindowPort::WindowRect(RECT &rect) const {
     if (GetWindowRect(window, &rect))
         return true;
     SetRectEmpty(&rect);
     return false;
 }
 
-bool WindowPort::ScreenToClient(POINT& point) const { return ::ScreenToClient(window, &point); }
-bool WindowPort::ClientToScreen(POINT& point) const { return ::ClientToScreen(window, &point); }
+bool WindowPort::ScreenToClient(POINT &point) const { return ::ScreenToClient(window, &point); }
+bool WindowPort::ClientToScreen(POINT &point) const { return ::ClientToScreen(window, &point); }

@@ -22,7 +22,7 @@ struct Runtime {
     HHOOK destroyHook = nullptr;
 };
 
-Runtime& State() {
+Runtime &State() {
     static Runtime runtime;
     return runtime;
 }
@@ -38,20 +38,19 @@ HWND ParentOf(HWND window) {
 }
 
 bool IsRegisteredDialog(HWND window) {
-    const auto& dialogs = State().dialogs;
+    const auto &dialogs = State().dialogs;
     return std::find(dialogs.begin(), dialogs.end(), window) != dialogs.end();
 }
 
 void DropDeadDialogs() {
-    auto& dialogs = State().dialogs;
-    dialogs.erase(std::remove_if(dialogs.begin(), dialogs.end(), [](HWND w) { return !IsWindow(w); }),
-                  dialogs.end());
+    auto &dialogs = State().dialogs;
+    dialogs.erase(std::remove_if(dialogs.begin(), dialogs.end(), [](HWND w) { return !IsWindow(w); }), dialogs.end());
 }
 
 // (a): the window's own table, or that of the nearest ancestor that has one.
-bool TranslateWithControlTable(MSG& msg) {
+bool TranslateWithControlTable(MSG &msg) {
     for (HWND window = msg.hwnd; window; window = ParentOf(window)) {
-        auto* control = dynamic_cast<DControl*>(DWindow::FromHandle(window));
+        auto *control = dynamic_cast<DControl *>(DWindow::FromHandle(window));
         if (control && control->Accelerators())
             return TranslateAcceleratorA(window, control->Accelerators(), &msg);
     }
@@ -66,8 +65,8 @@ HWND DialogFor(HWND window) {
     return nullptr;
 }
 
-void Route(MSG& msg, HWND mainWindow) {
-    Runtime& state = State();
+void Route(MSG &msg, HWND mainWindow) {
+    Runtime &state = State();
     if (msg.hwnd && IsKeyboardMessage(msg.message)) {
         if (TranslateWithControlTable(msg))
             return;
@@ -84,7 +83,7 @@ void Route(MSG& msg, HWND mainWindow) {
 // Wakes GetMessage when the main window is destroyed by a message sent from another thread or inside a nested
 // call, where no posted message would follow.
 LRESULT CALLBACK DestroyWatch(int code, WPARAM wParam, LPARAM lParam) {
-    auto* call = reinterpret_cast<const CWPSTRUCT*>(lParam);
+    auto *call = reinterpret_cast<const CWPSTRUCT *>(lParam);
     if (code == HC_ACTION && call && call->message == WM_NCDESTROY && call->hwnd == State().mainWindow)
         PostThreadMessageA(GetCurrentThreadId(), WM_NULL, 0, 0);
     return CallNextHookEx(nullptr, code, wParam, lParam);
@@ -92,15 +91,15 @@ LRESULT CALLBACK DestroyWatch(int code, WPARAM wParam, LPARAM lParam) {
 
 // Restores the runtime's state at the end of a run, also when an exception leaves it.
 class RunScope {
-public:
+  public:
     explicit RunScope(HWND mainWindow) {
-        Runtime& state = State();
+        Runtime &state = State();
         state.running = true;
         state.mainWindow = mainWindow;
         state.destroyHook = SetWindowsHookExA(WH_CALLWNDPROC, DestroyWatch, nullptr, GetCurrentThreadId());
     }
     ~RunScope() {
-        Runtime& state = State();
+        Runtime &state = State();
         if (state.destroyHook)
             UnhookWindowsHookEx(state.destroyHook);
         state.destroyHook = nullptr;
@@ -110,8 +109,8 @@ public:
 };
 } // namespace
 
-int LumeoInit(HINSTANCE instance, HINSTANCE, const char* shortName, const char* title) {
-    Runtime& state = State();
+int LumeoInit(HINSTANCE instance, HINSTANCE, const char *shortName, const char *title) {
+    Runtime &state = State();
     if (state.initialised)
         return LUMEO_ALREADY_INITIALISED;
     state.instance = instance;
@@ -137,8 +136,8 @@ int LumeoSetAccelerators(HACCEL table) {
     return LUMEO_OK;
 }
 
-int LumeoExecute(HWND mainWindow, int* exitCode, int) {
-    Runtime& state = State();
+int LumeoExecute(HWND mainWindow, int *exitCode, int) {
+    Runtime &state = State();
     if (!state.initialised)
         return LUMEO_NOT_INITIALISED;
     if (state.running)
@@ -170,7 +169,7 @@ int LumeoExecute(HWND mainWindow, int* exitCode, int) {
 }
 
 int LumeoExit(int) {
-    Runtime& state = State();
+    Runtime &state = State();
     state.dialogs.clear();
     state.accelerators = nullptr;
     state.initialised = false;
@@ -179,6 +178,6 @@ int LumeoExit(int) {
 
 void LumeoRethrowPending() { RethrowPendingException(); }
 
-const char* LumeoShortName() { return State().shortName.c_str(); }
-const char* LumeoTitle() { return State().title.c_str(); }
+const char *LumeoShortName() { return State().shortName.c_str(); }
+const char *LumeoTitle() { return State().title.c_str(); }
 HINSTANCE LumeoInstance() { return State().instance; }

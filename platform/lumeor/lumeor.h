@@ -5,15 +5,15 @@
 
 enum LumeoResult {
     LUMEO_OK = 0,
-    LUMEO_NOT_INITIALISED = 1,  // LumeoExecute before LumeoInit (or after LumeoExit)
+    LUMEO_NOT_INITIALISED = 1, // LumeoExecute before LumeoInit (or after LumeoExit)
     LUMEO_ALREADY_INITIALISED = 2,
-    LUMEO_INVALID_WINDOW = 3,   // a null handle or one that is not a window
-    LUMEO_MESSAGE_ERROR = 4,    // GetMessage failed
-    LUMEO_NESTED_EXECUTE = 5,   // LumeoExecute called from inside a running loop
+    LUMEO_INVALID_WINDOW = 3, // a null handle or one that is not a window
+    LUMEO_MESSAGE_ERROR = 4,  // GetMessage failed
+    LUMEO_NESTED_EXECUTE = 5, // LumeoExecute called from inside a running loop
 };
 
 // Called first, once: keeps the names and initialises the common controls (track bar, up-down).
-int LumeoInit(HINSTANCE instance, HINSTANCE previous, const char* shortName, const char* title);
+int LumeoInit(HINSTANCE instance, HINSTANCE previous, const char *shortName, const char *title);
 // Registers `window` as a modeless dialog: its keyboard messages, and those of its children, get the dialog
 // manager's handling (IsDialogMessage). Registering twice is harmless; destroyed windows drop out by themselves.
 int LumeoModelessDialog(HWND window);
@@ -28,7 +28,7 @@ int LumeoSetAccelerators(HACCEL table);
 // accelerator table is translated with that window and table; (b) otherwise with the LumeoSetAccelerators table
 // to the main window; (c) otherwise a message of, or inside, a registered modeless dialog goes to
 // IsDialogMessage of the innermost one; (d) else TranslateMessage and DispatchMessage.
-int LumeoExecute(HWND mainWindow, int* exitCode, int runFlags);
+int LumeoExecute(HWND mainWindow, int *exitCode, int runFlags);
 // Called once, last: forgets the registrations and the table.
 int LumeoExit(int exitCode);
 
@@ -36,6 +36,6 @@ int LumeoExit(int exitCode);
 void LumeoRethrowPending();
 
 // The names given to LumeoInit (empty before it).
-const char* LumeoShortName();
-const char* LumeoTitle();
+const char *LumeoShortName();
+const char *LumeoTitle();
 HINSTANCE LumeoInstance();

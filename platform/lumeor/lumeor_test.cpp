@@ -20,7 +20,7 @@ HACCEL Table(WORD key, WORD command) {
 }
 
 class Loop : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         EnsureInit();
         ResetTestLog();
@@ -69,12 +69,12 @@ TEST_F(Loop, WithoutATableKeysAreDispatched) {
 
 TEST_F(Loop, ControlTableOfTheWindowOrNearestAncestorComesFirst) {
     HWND view = TestControl::Create(main, nullptr, 9);
-    HWND inner = CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, view, nullptr, GetModuleHandleA(nullptr),
-                                 nullptr);
+    HWND inner =
+        CreateWindowExA(0, "STATIC", "", WS_CHILD, 0, 0, 10, 10, view, nullptr, GetModuleHandleA(nullptr), nullptr);
     HACCEL own = Table(VK_F6, 1600);
     HACCEL global = Table(VK_F6, 1700);
     HACCEL globalF7 = Table(VK_F7, 1701);
-    auto* control = dynamic_cast<DControl*>(DWindow::FromHandle(view));
+    auto *control = dynamic_cast<DControl *>(DWindow::FromHandle(view));
     ASSERT_NE(control, nullptr);
     control->SetAccelerators(own);
 
@@ -86,11 +86,11 @@ TEST_F(Loop, ControlTableOfTheWindowOrNearestAncestorComesFirst) {
         HWND receiver;
     };
     const Case cases[] = {
-        {view, VK_F6, global, 1600, view},       // its own table wins over the runtime's
-        {inner, VK_F6, global, 1600, view},      // a child without a DControl uses the ancestor's table
-        {view, VK_F7, globalF7, 1701, main},     // not in its own table: the runtime's, to the main window
+        {view, VK_F6, global, 1600, view},   // its own table wins over the runtime's
+        {inner, VK_F6, global, 1600, view},  // a child without a DControl uses the ancestor's table
+        {view, VK_F7, globalF7, 1701, main}, // not in its own table: the runtime's, to the main window
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         TestLog().commandIds.clear();
         TestLog().commandWindows.clear();
         LumeoSetAccelerators(c.runtimeTable);

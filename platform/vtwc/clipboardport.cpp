@@ -17,7 +17,7 @@ ClipboardPort::~ClipboardPort() {
 
 bool ClipboardPort::Empty() { return open && EmptyClipboard(); }
 
-bool ClipboardPort::Text(const char* text) {
+bool ClipboardPort::Text(const char *text) {
     if (!open)
         return false;
     if (!text)
@@ -26,7 +26,7 @@ bool ClipboardPort::Text(const char* text) {
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
     if (!memory)
         return false;
-    void* bytes = GlobalLock(memory);
+    void *bytes = GlobalLock(memory);
     if (!bytes) {
         GlobalFree(memory);
         return false;
@@ -40,13 +40,13 @@ bool ClipboardPort::Text(const char* text) {
     return true;
 }
 
-char* ClipboardPort::newstr() {
+char *ClipboardPort::newstr() {
     if (!open)
         return nullptr;
     HANDLE memory = GetClipboardData(CF_TEXT);
     if (!memory)
         return nullptr;
-    const char* bytes = static_cast<const char*>(GlobalLock(memory));
+    const char *bytes = static_cast<const char *>(GlobalLock(memory));
     if (!bytes)
         return nullptr;
     // Another program's data need not be terminated: never read past the block.
@@ -54,7 +54,7 @@ char* ClipboardPort::newstr() {
     size_t length = 0;
     while (length < size && bytes[length])
         ++length;
-    char* copy = new char[length + 1];
+    char *copy = new char[length + 1];
     std::memcpy(copy, bytes, length);
     copy[length] = 0;
     GlobalUnlock(memory);

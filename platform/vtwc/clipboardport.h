@@ -5,11 +5,11 @@
 #include <windows.h>
 
 class ClipboardPort : public WindowPort {
-public:
+  public:
     // Opens the clipboard for `window` (retrying briefly while another program holds it).
     explicit ClipboardPort(HWND window);
-    ClipboardPort(const ClipboardPort&) = delete;
-    ClipboardPort& operator=(const ClipboardPort&) = delete;
+    ClipboardPort(const ClipboardPort &) = delete;
+    ClipboardPort &operator=(const ClipboardPort &) = delete;
     // Closes the clipboard when this object opened it.
     ~ClipboardPort() override;
 
@@ -17,15 +17,15 @@ public:
     // EmptyClipboard: the window becomes the clipboard's owner.
     bool Empty();
     // Puts a copy of `text` on the clipboard as CF_TEXT (a null text as an empty one).
-    bool Text(const char* text);
+    bool Text(const char *text);
     // A new[] copy of the clipboard's CF_TEXT text, which the caller takes over; null when there is none.
-    char* newstr();
+    char *newstr();
     // The clipboard's data of `format`, owned by the clipboard; null when there is none.
     HANDLE GetData(UINT format);
     // Hands `data` to the clipboard under `format`. On success the clipboard owns it; on failure the caller
     // still does.
     bool SetData(UINT format, HANDLE data);
 
-private:
+  private:
     bool open = false;
 };

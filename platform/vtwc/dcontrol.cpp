@@ -3,12 +3,12 @@
 namespace {
 // Ends the paint even when Paint throws.
 class PaintScope {
-public:
+  public:
     explicit PaintScope(HWND window) : window(window) { BeginPaint(window, &paint); }
     ~PaintScope() { EndPaint(window, &paint); }
     PAINTSTRUCT paint{};
 
-private:
+  private:
     HWND window;
 };
 } // namespace
@@ -58,7 +58,7 @@ LRESULT DControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return Paint(scope.paint.rcPaint, scope.paint);
     }
     case WM_WINDOWPOSCHANGED:
-        return WindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam));
+        return WindowPosChanged(reinterpret_cast<WINDOWPOS *>(lParam));
     case WM_VSCROLL:
         return VScroll(LOWORD(wParam), static_cast<short>(HIWORD(wParam)), reinterpret_cast<HWND>(lParam));
     case WM_HSCROLL:
@@ -74,9 +74,9 @@ LRESULT DControl::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
-LRESULT DControl::Paint(RECT&, PAINTSTRUCT&) { return 0; }
+LRESULT DControl::Paint(RECT &, PAINTSTRUCT &) { return 0; }
 
-LRESULT DControl::WindowPosChanged(WINDOWPOS* position) {
+LRESULT DControl::WindowPosChanged(WINDOWPOS *position) {
     return DefaultProcessing(WM_WINDOWPOSCHANGED, 0, reinterpret_cast<LPARAM>(position));
 }
 

@@ -6,7 +6,7 @@
 #include <windows.h>
 
 class DControl : public DWindow {
-public:
+  public:
     // Options of SetOption.
     enum Option {
         // Answer WM_GETDLGCODE with DLGC_WANTALLKEYS, so that a parent whose keys go through the dialog manager
@@ -29,9 +29,9 @@ public:
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // 33: between BeginPaint and EndPaint, which the library does on WM_PAINT.
-    virtual LRESULT Paint(RECT& update, PAINTSTRUCT& paint);
+    virtual LRESULT Paint(RECT &update, PAINTSTRUCT &paint);
     // 34: the library's handling is DefaultProcessing of WM_WINDOWPOSCHANGED.
-    virtual LRESULT WindowPosChanged(WINDOWPOS* position);
+    virtual LRESULT WindowPosChanged(WINDOWPOS *position);
     // 35, 36: (scroll code, thumb position, scroll bar control or null).
     virtual LRESULT VScroll(int code, int position, HWND bar);
     virtual LRESULT HScroll(int code, int position, HWND bar);
@@ -51,7 +51,7 @@ public:
     void SetOption(int option, int value);
     int GetOption(int option) const;
 
-private:
+  private:
     HACCEL accelerators = nullptr;
     bool wantAllKeys = false;
     bool focusOnClick = false;

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-DDialog::DDialog(HINSTANCE instance, const char* name) : DWindow(nullptr, nullptr), instance(instance) {
+DDialog::DDialog(HINSTANCE instance, const char *name) : DWindow(nullptr, nullptr), instance(instance) {
     if (IS_INTRESOURCE(name)) {
         templateName = name;
     } else {
@@ -100,11 +100,11 @@ LRESULT DDialog::Cancel() { return EndDialog(IDCANCEL); }
 LRESULT DDialog::Activation(bool) { return FALSE; }
 
 INT_PTR CALLBACK DDialog::DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto* dialog = dynamic_cast<DDialog*>(FromHandle(window));
+    auto *dialog = dynamic_cast<DDialog *>(FromHandle(window));
     if (!dialog) {
         if (message != WM_INITDIALOG || !lParam)
             return FALSE;
-        dialog = reinterpret_cast<DDialog*>(lParam);
+        dialog = reinterpret_cast<DDialog *>(lParam);
         dialog->Bind(window, false);
     }
     LRESULT result = dialog->ReceiveDialogMessage(message, wParam, lParam);

@@ -8,9 +8,9 @@
 #include <windows.h>
 
 class DDialog : public DWindow {
-public:
+  public:
     // `templateName` may be a MAKEINTRESOURCE value; a string is copied.
-    DDialog(HINSTANCE instance, const char* templateName);
+    DDialog(HINSTANCE instance, const char *templateName);
     ~DDialog() override;
 
     // Dialogs have no fall-back procedure: an unhandled message answers FALSE to the dialog manager.
@@ -43,12 +43,12 @@ public:
     static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
     HINSTANCE Instance() const { return instance; }
-    const char* TemplateName() const { return templateName; }
+    const char *TemplateName() const { return templateName; }
     bool IsModal() const { return modal; }
 
-private:
+  private:
     HINSTANCE instance;
-    const char* templateName;
-    char* nameCopy = nullptr;
+    const char *templateName;
+    char *nameCopy = nullptr;
     bool modal = false;
 };

@@ -10,11 +10,11 @@
 namespace {
 // Posts `commandOnInit` to itself at WM_INITDIALOG and records the slots it passes through.
 class TestDialog : public DDialog {
-public:
-    explicit TestDialog(int commandOnInit = 0, const char* name = "VTWCTESTDLG")
+  public:
+    explicit TestDialog(int commandOnInit = 0, const char *name = "VTWCTESTDLG")
         : DDialog(GetModuleHandleA(nullptr), name), commandOnInit(commandOnInit) {}
     ~TestDialog() override { ++destroyed(); }
-    static int& destroyed() {
+    static int &destroyed() {
         static int count = 0;
         return count;
     }
@@ -81,7 +81,7 @@ TEST(DDialog, MissingTemplateFails) {
 
 TEST(DDialog, ModelessLivesUntilEndDialogOrItsObjectGoes) {
     TestDialog::destroyed() = 0;
-    auto* dialog = new TestDialog;
+    auto *dialog = new TestDialog;
     HWND window = dialog->Create(nullptr);
     ASSERT_NE(window, nullptr);
     EXPECT_TRUE(dialog->initialised);

@@ -7,15 +7,14 @@ const char kSubclassObject[] = "Skyglass.DSubclassWindow";
 const char kOriginalProcedure[] = "Skyglass.DSubclassWindow.Original";
 } // namespace
 
-DSubclassWindow::DSubclassWindow(HWND window, int transparency)
-    : DWindow(window, nullptr), transparency(transparency) {
+DSubclassWindow::DSubclassWindow(HWND window, int transparency) : DWindow(window, nullptr), transparency(transparency) {
     DSubclassWindow::Subclassing();
 }
 
 DSubclassWindow::~DSubclassWindow() { DSubclassWindow::Desubclassing(); }
 
-DSubclassWindow* DSubclassWindow::SubclassFromHandle(HWND window) {
-    return window ? static_cast<DSubclassWindow*>(GetPropA(window, kSubclassObject)) : nullptr;
+DSubclassWindow *DSubclassWindow::SubclassFromHandle(HWND window) {
+    return window ? static_cast<DSubclassWindow *>(GetPropA(window, kSubclassObject)) : nullptr;
 }
 
 bool DSubclassWindow::Subclassing() {
@@ -56,7 +55,7 @@ bool DSubclassWindow::Desubclassing() {
 }
 
 LRESULT CALLBACK DSubclassWindow::SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    DSubclassWindow* object = SubclassFromHandle(window);
+    DSubclassWindow *object = SubclassFromHandle(window);
     if (!object) {
         auto original = reinterpret_cast<WNDPROC>(GetPropA(window, kOriginalProcedure));
         LRESULT result = original ? CallWindowProcA(original, window, message, wParam, lParam)

@@ -9,7 +9,7 @@
 #include <windows.h>
 
 class DSubclassWindow : public DWindow {
-public:
+  public:
     // `transparency` 0: the object also becomes the window's object for DWindow::FromHandle (when the window
     // has none). Nonzero (the usual mode 1): it stays invisible to FromHandle and only sees the messages.
     DSubclassWindow(HWND window, int transparency);
@@ -27,9 +27,9 @@ public:
 
     static LRESULT CALLBACK SubclassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // The subclass object of `window`, or null.
-    static DSubclassWindow* SubclassFromHandle(HWND window);
+    static DSubclassWindow *SubclassFromHandle(HWND window);
 
-private:
+  private:
     int transparency;
     bool subclassed = false;
 };

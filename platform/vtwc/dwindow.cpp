@@ -7,17 +7,17 @@ const char kObjectProperty[] = "Skyglass.DWindow";
 
 // Asks the class procedure of `window` for its object. The procedure is called directly, not through
 // SendMessage, so that an exception thrown by a constructor is caught here before it reaches the system's frames.
-DWindow* CreateObject(HWND window, LPARAM createStruct, bool& failed) {
+DWindow *CreateObject(HWND window, LPARAM createStruct, bool &failed) {
     failed = false;
     auto procedure = reinterpret_cast<WNDPROC>(::GetClassLongPtrA(window, GCLP_WNDPROC));
     if (!procedure || procedure == DWindow::WindowProc)
         return nullptr;
-    auto cs = reinterpret_cast<const CREATESTRUCTA*>(createStruct);
+    auto cs = reinterpret_cast<const CREATESTRUCTA *>(createStruct);
     WPARAM parameter = cs ? reinterpret_cast<WPARAM>(cs->lpCreateParams) : 0;
     try {
         if (IsWindowUnicode(window)) // the class procedure may be a conversion thunk
-            return reinterpret_cast<DWindow*>(CallWindowProcA(procedure, window, DWM_CREATEOBJECT, parameter, 0));
-        return reinterpret_cast<DWindow*>(procedure(window, DWM_CREATEOBJECT, parameter, 0));
+            return reinterpret_cast<DWindow *>(CallWindowProcA(procedure, window, DWM_CREATEOBJECT, parameter, 0));
+        return reinterpret_cast<DWindow *>(procedure(window, DWM_CREATEOBJECT, parameter, 0));
     } catch (...) {
         StorePendingException(std::current_exception());
         failed = true;
@@ -60,8 +60,8 @@ LRESULT DWindow::UnhandledException(UINT, WPARAM, LPARAM) {
     return 0;
 }
 
-DWindow* DWindow::FromHandle(HWND window) {
-    return window ? static_cast<DWindow*>(GetPropA(window, kObjectProperty)) : nullptr;
+DWindow *DWindow::FromHandle(HWND window) {
+    return window ? static_cast<DWindow *>(GetPropA(window, kObjectProperty)) : nullptr;
 }
 
 void DWindow::Bind(HWND window, bool deleteWithWindow) {
@@ -81,7 +81,7 @@ void DWindow::Unbind() {
 }
 
 LRESULT CALLBACK DWindow::WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    DWindow* object = FromHandle(window);
+    DWindow *object = FromHandle(window);
     if (!object) {
         if (message != WM_NCCREATE)
             return DefWindowProcA(window, message, wParam, lParam);

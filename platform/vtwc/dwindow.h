@@ -21,7 +21,7 @@
 constexpr UINT DWM_CREATEOBJECT = 1124;
 
 class DWindow : public WindowPort {
-public:
+  public:
     explicit DWindow(HWND window, WNDPROC fallback = DefWindowProcA);
     // Unbinds the object from a window that is still alive (its messages then get DefWindowProcA).
     ~DWindow() override;
@@ -39,18 +39,18 @@ public:
     // The window procedure of every bound window.
     static LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
     // The object bound to `window`, or null.
-    static DWindow* FromHandle(HWND window);
+    static DWindow *FromHandle(HWND window);
 
     WNDPROC Fallback() const { return fallback; }
 
-protected:
+  protected:
     // Binding used by the dialog and subclass bases, whose objects exist before (or apart from) the window.
     // `deleteAtDestroy`: the library deletes the object after WM_NCDESTROY.
     void Bind(HWND window, bool deleteAtDestroy);
     void Unbind();
     void SetFallback(WNDPROC procedure) { fallback = procedure; }
 
-private:
+  private:
     friend struct DWindowBinding;
     WNDPROC fallback;
     bool bound = false;

@@ -9,12 +9,12 @@
 
 namespace {
 bool Saw(UINT message) {
-    const auto& m = TestLog().messages;
+    const auto &m = TestLog().messages;
     return std::find(m.begin(), m.end(), message) != m.end();
 }
 
 class Creation : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetTestLog();
         TakePendingException();
@@ -34,9 +34,9 @@ TEST_F(Creation, CreationMessageBuildsTheObjectAndDestroyDeletesIt) {
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(TestLog().constructed, 1);
     EXPECT_EQ(TestLog().creationParameter, reinterpret_cast<WPARAM>(&marker));
-    DWindow* object = DWindow::FromHandle(window);
+    DWindow *object = DWindow::FromHandle(window);
     ASSERT_NE(object, nullptr);
-    EXPECT_NE(dynamic_cast<TestControl*>(object), nullptr);
+    EXPECT_NE(dynamic_cast<TestControl *>(object), nullptr);
     EXPECT_EQ(object->Handle(), window);
     // The object's first message is WM_NCCREATE: what came before (WM_GETMINMAXINFO) went to DefWindowProcA.
     ASSERT_FALSE(TestLog().messages.empty());
@@ -113,7 +113,7 @@ TEST_F(Creation, OptionsAnswerDialogCodesAndTakeTheFocus) {
     HWND other = CreateWindowExA(0, "EDIT", "", WS_CHILD | WS_VISIBLE, 0, 60, 50, 20, parent, nullptr,
                                  GetModuleHandleA(nullptr), nullptr);
     ShowWindow(parent, SW_SHOW);
-    auto* control = dynamic_cast<DControl*>(DWindow::FromHandle(child));
+    auto *control = dynamic_cast<DControl *>(DWindow::FromHandle(child));
     ASSERT_NE(control, nullptr);
 
     LRESULT plain = SendMessageA(child, WM_GETDLGCODE, 0, 0);

@@ -1,7 +1,7 @@
 #include "platform/vtwc/pendingexception.h"
 
 namespace {
-std::exception_ptr& Pending() {
+std::exception_ptr &Pending() {
     static std::exception_ptr pending;
     return pending;
 }

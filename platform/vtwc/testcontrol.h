@@ -25,13 +25,13 @@ struct ControlLog {
     UINT throwOn = 0; // a message whose handling throws std::runtime_error
 };
 
-inline ControlLog& TestLog() {
+inline ControlLog &TestLog() {
     static ControlLog log;
     return log;
 }
 
 class TestControl : public DControl {
-public:
+  public:
     TestControl(HWND window, WPARAM parameter) : DControl(window) {
         if (TestLog().throwInConstructor)
             throw std::runtime_error("constructor failed");
@@ -46,12 +46,12 @@ public:
             throw std::runtime_error("handler failed");
         return DControl::HandleMessage(message, wParam, lParam);
     }
-    LRESULT Paint(RECT& update, PAINTSTRUCT&) override {
+    LRESULT Paint(RECT &update, PAINTSTRUCT &) override {
         ++TestLog().paints;
         TestLog().paintRect = update;
         return 0;
     }
-    LRESULT WindowPosChanged(WINDOWPOS* position) override {
+    LRESULT WindowPosChanged(WINDOWPOS *position) override {
         if (position)
             ++TestLog().positionChanges;
         return DControl::WindowPosChanged(position);
@@ -75,7 +75,7 @@ public:
         return DWindow::WindowProc(window, message, wParam, lParam);
     }
 
-    static const char* ClassName() {
+    static const char *ClassName() {
         static ATOM atom = [] {
             WNDCLASSEXA wc = DControl::GetWndClass();
             wc.lpfnWndProc = Proc;
@@ -87,11 +87,10 @@ public:
     }
 
     // A new hidden window of the class (a child when `parent` is given); `parameter` becomes lpCreateParams.
-    static HWND Create(HWND parent = nullptr, void* parameter = nullptr, int id = 0) {
+    static HWND Create(HWND parent = nullptr, void *parameter = nullptr, int id = 0) {
         DWORD style = parent ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW;
         return CreateWindowExA(0, ClassName(), "test", style, 0, 0, 160, 120, parent,
-                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr),
-                               parameter);
+                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), GetModuleHandleA(nullptr), parameter);
     }
 };
 

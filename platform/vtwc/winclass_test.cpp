@@ -16,7 +16,7 @@ SubclassLog subclassLog;
 
 // Records WM_SETTEXT before the control's own procedure runs, and blocks WM_USER + 1.
 class Agent : public DSubclassWindow {
-public:
+  public:
     explicit Agent(HWND window) : DSubclassWindow(window, 1) {}
     ~Agent() override { ++subclassLog.deleted; }
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override {
@@ -33,7 +33,7 @@ public:
     std::string seenTextBefore;
 };
 
-HWND NewButton(const char* text) {
+HWND NewButton(const char *text) {
     return CreateWindowExA(0, "BUTTON", text, WS_POPUP, 0, 0, 60, 20, nullptr, nullptr, GetModuleHandleA(nullptr),
                            nullptr);
 }
@@ -43,7 +43,7 @@ TEST(DSubclassWindow, SeesMessagesFirstAndPassesThemOn) {
     subclassLog = SubclassLog{};
     HWND button = NewButton("old");
     auto original = ::GetWindowLongPtrA(button, GWLP_WNDPROC);
-    auto* agent = new Agent(button);
+    auto *agent = new Agent(button);
     EXPECT_TRUE(agent->IsSubclassed());
     EXPECT_EQ(DWindow::FromHandle(button), nullptr) << "transparent: not the window's object";
     EXPECT_EQ(DSubclassWindow::SubclassFromHandle(button), agent);
@@ -64,7 +64,7 @@ TEST(DSubclassWindow, DeletingEarlyGivesTheWindowItsProcedureBack) {
     subclassLog = SubclassLog{};
     HWND button = NewButton("x");
     auto original = ::GetWindowLongPtrA(button, GWLP_WNDPROC);
-    auto* agent = new Agent(button);
+    auto *agent = new Agent(button);
     EXPECT_NE(::GetWindowLongPtrA(button, GWLP_WNDPROC), original);
     delete agent;
     EXPECT_EQ(::GetWindowLongPtrA(button, GWLP_WNDPROC), original);
@@ -77,7 +77,7 @@ TEST(DSubclassWindow, DeletingEarlyGivesTheWindowItsProcedureBack) {
 
 TEST(DSubclassWindow, SecondSubclassOrDeadWindowIsRefused) {
     HWND button = NewButton("x");
-    auto* first = new Agent(button);
+    auto *first = new Agent(button);
     Agent second(button);
     EXPECT_FALSE(second.IsSubclassed());
     EXPECT_EQ(DSubclassWindow::SubclassFromHandle(button), first);
@@ -88,7 +88,7 @@ TEST(DSubclassWindow, SecondSubclassOrDeadWindowIsRefused) {
 
 TEST(DSubclassWindow, OpaqueModeIsTheWindowsObject) {
     HWND button = NewButton("x");
-    auto* opaque = new DSubclassWindow(button, 0);
+    auto *opaque = new DSubclassWindow(button, 0);
     EXPECT_EQ(DWindow::FromHandle(button), opaque);
     DestroyWindow(button);
     EXPECT_EQ(DWindow::FromHandle(button), nullptr);
@@ -127,7 +127,7 @@ TEST(ClipboardPort, PrivateFormatData) {
         ClipboardPort clipboard(owner);
         HANDLE data = clipboard.GetData(format);
         ASSERT_NE(data, nullptr);
-        EXPECT_STREQ(static_cast<const char*>(GlobalLock(data)), "abc");
+        EXPECT_STREQ(static_cast<const char *>(GlobalLock(data)), "abc");
         GlobalUnlock(data);
         EXPECT_EQ(clipboard.GetData(RegisterClipboardFormatA("Skyglass absent format")), nullptr);
     }
