@@ -1,6 +1,7 @@
 // A small Windows helper for the scripts: waits for a window class to exist, or asks it to close.
 //   winctl wait CLASS [TIMEOUT_MS]   exit 0 once a top-level window of CLASS exists, 1 on time-out
 //   winctl close CLASS               posts WM_CLOSE to it; exit 1 when there is none
+//   winctl show CLASS                prints its title, rectangle, visibility and show state
 #include <windows.h>
 
 #include <cstdio>
@@ -28,6 +29,21 @@ int main(int argc, char** argv) {
         if (!window)
             return 1;
         PostMessageA(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "show") == 0) {
+        HWND window = FindWindowA(cls, nullptr);
+        if (!window)
+            return 1;
+        char title[256] = "";
+        GetWindowTextA(window, title, sizeof title);
+        RECT r;
+        GetWindowRect(window, &r);
+        WINDOWPLACEMENT wp = {};
+        wp.length = sizeof wp;
+        GetWindowPlacement(window, &wp);
+        std::printf("title \"%s\" rect %ld,%ld,%ld,%ld visible %d show %u\n", title, r.left, r.top, r.right, r.bottom,
+                    IsWindowVisible(window) ? 1 : 0, wp.showCmd);
         return 0;
     }
     std::fprintf(stderr, "winctl: unknown command %s\n", argv[1]);

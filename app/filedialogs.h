@@ -1,0 +1,17 @@
+#pragma once
+// The Open and Save dialogs of the main window. Behind an interface so tests can answer them.
+#include "foundation/containers.h"
+
+#include <windows.h>
+
+class FileDialogs {
+public:
+    virtual ~FileDialogs();
+    // The chosen file name, or an empty text when the dialog was cancelled.
+    virtual string AskOpenName(HWND owner) = 0;
+    virtual string AskSaveName(HWND owner) = 0;
+};
+
+// The common dialogs (null restores them); returns the previous replacement or null.
+FileDialogs* SetFileDialogs(FileDialogs* dialogs);
+FileDialogs& CurrentFileDialogs();
