@@ -1,6 +1,6 @@
-#include "foundation/ptr.h"
 #include "foundation/counted_test_helper.h"
 #include "foundation/keeper.h"
+#include "foundation/ptr.h"
 
 #include <gtest/gtest.h>
 

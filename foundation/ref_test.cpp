@@ -1,6 +1,6 @@
-#include "foundation/ref.h"
 #include "foundation/counted_test_helper.h"
 #include "foundation/keeper.h"
+#include "foundation/ref.h"
 
 #include <gtest/gtest.h>
 

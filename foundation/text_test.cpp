@@ -21,8 +21,8 @@ TEST(Text, ConstructionCopies) {
         int length; // -2: the C string constructor
         const char* expected;
     } cases[] = {
-        {nullptr, -2, ""}, {"", -2, ""},   {"abc", -2, "abc"},   {"abcdef", 3, "abc"}, {"ab", 5, "ab"},
-        {nullptr, 3, ""},  {"abc", 0, ""}, {"abc", -1, ""},      {"a\0b", 3, "a"},
+        {nullptr, -2, ""}, {"", -2, ""},   {"abc", -2, "abc"}, {"abcdef", 3, "abc"}, {"ab", 5, "ab"},
+        {nullptr, 3, ""},  {"abc", 0, ""}, {"abc", -1, ""},    {"a\0b", 3, "a"},
     };
     for (const Case& c : cases) {
         aref<char> t = c.length == -2 ? aref<char>(c.source) : aref<char>(c.source, c.length);
@@ -73,12 +73,11 @@ TEST(Text, CompareOrder) {
         const char* b;
         int expected;
     } cases[] = {
-        {"abc", "abc", 0}, {"a", "b", -1},   {"b", "a", 1},     {"a", "A", -1},     {"A", "a", 1},
+        {"abc", "abc", 0}, {"a", "b", -1},     {"b", "a", 1},     {"a", "A", -1},   {"A", "a", 1},
         {"B", "a", 1},     {"abc", "ABD", -1}, {"ab", "abc", -1}, {"", nullptr, 0}, {nullptr, "a", -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(TextCompare(c.a, c.b), c.expected)
-            << (c.a ? c.a : "(null)") << " vs " << (c.b ? c.b : "(null)");
+        EXPECT_EQ(TextCompare(c.a, c.b), c.expected) << (c.a ? c.a : "(null)") << " vs " << (c.b ? c.b : "(null)");
 }
 
 TEST(Text, OperatorsCompareTheTexts) {
@@ -109,13 +108,19 @@ TEST(Text, TextListsCompareByTheirFirstDifference) {
         std::initializer_list<const char*> a, b;
         int expected;
     } cases[] = {
-        {{"a", "b"}, {"a", "b"}, 0},    {{"a", "z"}, {"b", "a"}, -1}, {{"a", "c"}, {"a", "b"}, 1},
-        {{"a"}, {"a", "b"}, -1},        {{"a", "b"}, {"a"}, 1},       {{}, {}, 0},
-        {{}, {"a"}, -1},                {{nullptr}, {""}, 0},
+        {{"a", "b"}, {"a", "b"}, 0},
+        {{"a", "z"}, {"b", "a"}, -1},
+        {{"a", "c"}, {"a", "b"}, 1},
+        {{"a"}, {"a", "b"}, -1},
+        {{"a", "b"}, {"a"}, 1},
+        {{}, {}, 0},
+        {{}, {"a"}, -1},
+        {{nullptr}, {""}, 0},
     };
     for (const Case& c : cases) {
         list<aref<char>> a = make(c.a), b = make(c.b);
         EXPECT_EQ(CompareTextLists(a, b), c.expected);
+        EXPECT_EQ(a.Compare(b), c.expected);
     }
 }
 

@@ -184,6 +184,9 @@ public:
     }
     list& operator=(const list& source) { return *this = static_cast<const vec<T*>&>(source); }
 
+    // For lists of text: the three-way comparison of CompareTextLists (text.h).
+    int Compare(const vec<T*>& other) const { return CompareTextLists(*this, other); }
+
 private:
     void AppendCopies(const vec<T*>& source) {
         for (int i = 0; i < source.Count(); ++i) {

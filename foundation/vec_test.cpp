@@ -1,6 +1,6 @@
-#include "foundation/vec.h"
 #include "foundation/counted_test_helper.h"
 #include "foundation/text.h"
+#include "foundation/vec.h"
 
 #include <gtest/gtest.h>
 
@@ -35,12 +35,12 @@ void Fill(ivec<Counted>& v, int n) {
 }
 
 int CompareCountedIds(const void* a, const void* b) {
-    int x = (*static_cast<Counted* const*>(a))->id, y = (*static_cast<Counted* const*>(b))->id;
+    int x = (*static_cast<Counted*const*>(a))->id, y = (*static_cast<Counted*const*>(b))->id;
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
 int CompareIdKey(const void* key, const void* element) {
-    int x = *static_cast<const int*>(key), y = (*static_cast<Counted* const*>(element))->id;
+    int x = *static_cast<const int*>(key), y = (*static_cast<Counted*const*>(element))->id;
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
@@ -87,7 +87,7 @@ TEST(Vec, DeleteRemovesAndClamps) {
         int from, count, removed;
         std::vector<int> after;
     } cases[] = {
-        {0, 1, 1, {2, 3, 4}}, {1, 2, 2, {1, 4}},     {2, -1, 2, {1, 2}},       {1, 100, 3, {1}},
+        {0, 1, 1, {2, 3, 4}}, {1, 2, 2, {1, 4}},       {2, -1, 2, {1, 2}},       {1, 100, 3, {1}},
         {0, -1, 4, {}},       {4, 1, 0, {1, 2, 3, 4}}, {-1, 1, 0, {1, 2, 3, 4}},
     };
     for (const Case& c : cases) {
@@ -189,7 +189,7 @@ TEST_F(OwnedTest, DeleteRangeIsClampedAndDestroysOnlyTheRange) {
         int from, count, removed;
         std::vector<int> deaths, left;
     } cases[] = {
-        {1, 2, 2, {2, 1}, {0, 3, 4}},   {3, -1, 2, {4, 3}, {0, 1, 2}},   {3, 100, 2, {4, 3}, {0, 1, 2}},
+        {1, 2, 2, {2, 1}, {0, 3, 4}},    {3, -1, 2, {4, 3}, {0, 1, 2}},  {3, 100, 2, {4, 3}, {0, 1, 2}},
         {-1, 2, 0, {}, {0, 1, 2, 3, 4}}, {5, 1, 0, {}, {0, 1, 2, 3, 4}}, {9, -1, 0, {}, {0, 1, 2, 3, 4}},
     };
     for (const Case& c : cases) {

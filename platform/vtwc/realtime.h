@@ -23,9 +23,7 @@ public:
     operator _FILETIME() const;
 #endif
 
-    FileTime ToFileTime() const {
-        return FileTime{static_cast<uint32_t>(ticks), static_cast<uint32_t>(ticks >> 32)};
-    }
+    FileTime ToFileTime() const { return FileTime{static_cast<uint32_t>(ticks), static_cast<uint32_t>(ticks >> 32)}; }
     operator FileTime() const { return ToFileTime(); }
     constexpr uint64_t Ticks() const { return ticks; }
 

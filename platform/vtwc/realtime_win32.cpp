@@ -3,8 +3,7 @@
 
 #include <windows.h>
 
-RealTime::RealTime(const FILETIME& ft)
-    : ticks(static_cast<uint64_t>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime) {}
+RealTime::RealTime(const FILETIME& ft) : ticks(static_cast<uint64_t>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime) {}
 
 FILETIME RealTime::ToFILETIME() const {
     FILETIME ft;
