@@ -23,6 +23,9 @@ constexpr UINT DWM_CREATEOBJECT = 1124;
 class DWindow : public WindowPort {
   public:
     explicit DWindow(HWND window, WNDPROC fallback = DefWindowProcA);
+    // A window has one object: copies would unbind it twice.
+    DWindow(const DWindow&) = delete;
+    DWindow& operator=(const DWindow&) = delete;
     // Unbinds the object from a window that is still alive (its messages then get DefWindowProcA).
     ~DWindow() override;
 
