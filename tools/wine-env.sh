@@ -37,26 +37,33 @@ _wine_server_alive() {
 
 wine_prepare() {  # wine_prepare BUILD_DIR: sets DISPLAY and the Wine variables, starts what is missing
     wine_env "$1"
+    local private=0
+    if [ -z "${DISPLAY:-}" ] || [ -n "${SKYGLASS_PRIVATE_DISPLAY:-}" ]; then
+        private=1
+    fi
     (
         flock 9
-        if [ -z "${DISPLAY:-}" ] || [ -n "${SKYGLASS_PRIVATE_DISPLAY:-}" ]; then
+        if [ $private -eq 1 ]; then
             _wine_display_alive || _wine_start_xvfb || exit 1
+            # The session below must see the display: its desktop process starts with it.
+            export DISPLAY=":$(cat "$WINE_STATE/display")"
         fi
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
             echo "Creating the Wine prefix $WINEPREFIX (once)..." >&2
-            wineboot -i </dev/null >"$WINE_STATE/wineboot.log" 2>&1
+            wineboot -i </dev/null >"$WINE_STATE/wineboot.log" 2>&1 9>&-
             wineserver -w
         fi
         if ! _wine_server_alive; then
             # Output goes to a file: a wineserver holding the caller's terminal makes the caller hang.
             setsid wineserver -p -f </dev/null >"$WINE_STATE/wineserver.log" 2>&1 9>&- &
             echo $! >"$WINE_STATE/wineserver.pid"
-            # Start the session's own services now, with their output in a file: started by the first test
-            # they would inherit, and hold open, the test runner's output pipe.
+            # Start the session's own processes (services, the desktop) now, once, with their output in a file:
+            # started by the first tests they would race each other for the desktop, and hold open the test
+            # runner's output pipe.
             wine wineboot </dev/null >>"$WINE_STATE/wineboot.log" 2>&1 9>&-
         fi
     ) 9>"$WINE_STATE/lock" || return 1
-    if [ -z "${DISPLAY:-}" ] || [ -n "${SKYGLASS_PRIVATE_DISPLAY:-}" ]; then
+    if [ $private -eq 1 ]; then
         export SKYGLASS_PRIVATE_DISPLAY=1
         export DISPLAY=":$(cat "$WINE_STATE/display")"
     fi
