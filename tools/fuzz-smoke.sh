@@ -1,3 +1,44 @@
 #!/usr/bin/env bash
 # A short bounded run of every fuzz target (a few seconds each); longer runs: tools/fuzz.sh.
-exit 0
+# Usage: tools/fuzz-smoke.sh BUILD_ROOT [SECONDS]. Builds the targets with clang and the sanitizers into
+# BUILD_ROOT/fuzz, writes the seed corpus there, runs each target and fails on any finding.
+set -uo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+build="${1:?usage: fuzz-smoke.sh BUILD_ROOT [SECONDS]}/fuzz"
+seconds="${2:-5}"
+
+if ! command -v clang++ >/dev/null; then
+    echo "fuzz: clang++ not found" >&2
+    exit 1
+fi
+mkdir -p "$build"
+log="$build/build.log"
+if [ ! -f "$build/build.ninja" ]; then
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined" \
+        >"$log" 2>&1 || { cat "$log"; echo "fuzz: configure failed" >&2; exit 1; }
+fi
+cmake --build "$build" --target ktbl_reader_fuzz ktbl_fuzz_seeds >>"$log" 2>&1 ||
+    { grep -E -A8 'error|FAILED' "$log" | head -60; echo "fuzz: build failed" >&2; exit 1; }
+
+corpus="$build/corpus/ktbl_reader"
+mkdir -p "$corpus"
+"$build/tables/ktbl_fuzz_seeds" "$corpus" || { echo "fuzz: seed generation failed" >&2; exit 1; }
+
+status=0
+run() {  # run TARGET CORPUS
+    local out="$build/$1.log"
+    (cd "$build" && "./tables/$1" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 "$2") >"$out" 2>&1
+    local rc=$?
+    local done
+    done=$(grep -E '^Done [0-9]+ runs' "$out" | tail -1)
+    if [ $rc -ne 0 ]; then
+        tail -40 "$out"
+        echo "fuzz: $1 found a problem (see $out)" >&2
+        status=1
+    else
+        echo "fuzz: $1: ${done:-no summary} (corpus $2)"
+    fi
+}
+run ktbl_reader_fuzz "$corpus"
+exit $status
