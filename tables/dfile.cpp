@@ -8,9 +8,9 @@
 
 namespace {
 
-constexpr const char* kDebugCaption = "Vantor Tables debug";
+constexpr const char *kDebugCaption = "Vantor Tables debug";
 
-bool SameIgnoringCase(const char* a, const char* b) {
+bool SameIgnoringCase(const char *a, const char *b) {
     for (; *a && *b; ++a, ++b)
         if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
             return false;
@@ -18,13 +18,15 @@ bool SameIgnoringCase(const char* a, const char* b) {
 }
 
 // Unexpected lock failures are shown to the developer: system-modal, no owner window.
-void DebugBox(const char* text) { AppMessageBox(text, box::Ok | box::SystemModal, nullptr, kDebugCaption, box::KeepNullOwner); }
+void DebugBox(const char *text) {
+    AppMessageBox(text, box::Ok | box::SystemModal, nullptr, kDebugCaption, box::KeepNullOwner);
+}
 
 } // namespace
 
 void ThrowIOFailure() { throw false; }
 
-DFile::DFile(const char* path, os::Handle h, uint32_t access, uint32_t share, const char* displayName)
+DFile::DFile(const char *path, os::Handle h, uint32_t access, uint32_t share, const char *displayName)
     : path(path), displayName(displayName), handle(h), deleteOnClose(displayName && *displayName), access(access),
       share(share) {}
 
@@ -35,21 +37,21 @@ DFile::~DFile() {
     }
 }
 
-DFile* DFile::Open(const char* path, uint32_t access, uint32_t share, uint32_t creation) {
+DFile *DFile::Open(const char *path, uint32_t access, uint32_t share, uint32_t creation) {
     os::Handle h = os::OpenFile(path, access, share, creation, os::kAttributeNormal | os::kFlagRandomAccess);
     if (h == os::kInvalidHandle)
         return nullptr;
     return new DFile(path, h, access, share);
 }
 
-uint32_t DFile::Read(void* buffer, uint32_t n) {
+uint32_t DFile::Read(void *buffer, uint32_t n) {
     uint32_t done = 0;
     if (!os::ReadFile(handle.Get(), buffer, n, &done))
         ThrowIOFailure();
     return done;
 }
 
-uint32_t DFile::Write(const void* buffer, uint32_t n) {
+uint32_t DFile::Write(const void *buffer, uint32_t n) {
     uint32_t done = 0;
     if (!os::WriteFile(handle.Get(), buffer, n, &done))
         ThrowIOFailure();
@@ -128,24 +130,25 @@ iref<FileLocker> DFile::Lock(int64_t offset, uint32_t length) {
             continue;
         }
         os::DebugHook();
-        aref<char> text = Format(1024, "LockFile returns %u on %s (OffsetLow:x%x, OffsetHigh:x%x, NumberLow:x%x, NumberHigh:x%x)",
-                                 error, path.c_str(), low, high, count, 0u);
+        aref<char> text =
+            Format(1024, "LockFile returns %u on %s (OffsetLow:x%x, OffsetHigh:x%x, NumberLow:x%x, NumberHigh:x%x)",
+                   error, path.c_str(), low, high, count, 0u);
         DebugBox(text.c_str());
         return iref<FileLocker>();
     }
 }
 
-DFile* DFile::Duplicate() const {
+DFile *DFile::Duplicate() const {
     os::Handle copy = os::DuplicateHandle(handle.Get());
     if (copy == os::kInvalidHandle)
         os::DebugHook();
-    const string& shown = DisplayName();
+    const string &shown = DisplayName();
     bool distinct = !SameIgnoringCase(shown.c_str(), path.c_str());
     return new DFile(path.c_str(), copy, access, share, distinct ? shown.c_str() : nullptr);
 }
 
-FileLocker::FileLocker(DFile* file, uint32_t offsetLow, uint32_t offsetHigh, uint32_t lengthLow, uint32_t lengthHigh,
-                       const iref<CritSecFrame>& section)
+FileLocker::FileLocker(DFile *file, uint32_t offsetLow, uint32_t offsetHigh, uint32_t lengthLow, uint32_t lengthHigh,
+                       const iref<CritSecFrame> &section)
     : file(file), offsetLow(offsetLow), offsetHigh(offsetHigh), lengthLow(lengthLow), lengthHigh(lengthHigh),
       section(section) {}
 
@@ -156,21 +159,21 @@ FileLocker::~FileLocker() {
     } else {
         uint32_t error = os::LastError();
         os::DebugHook();
-        aref<char> text =
-            Format(1024, "UnlockFile returns %u on handle x%X (OffsetLow:x%x, OffsetHigh:x%x, NumberLow:x%x, NumberHigh:x%x)",
-                   error, static_cast<unsigned>(h), offsetLow, offsetHigh, lengthLow, lengthHigh);
+        aref<char> text = Format(
+            1024, "UnlockFile returns %u on handle x%X (OffsetLow:x%x, OffsetHigh:x%x, NumberLow:x%x, NumberHigh:x%x)",
+            error, static_cast<unsigned>(h), offsetLow, offsetHigh, lengthLow, lengthHigh);
         DebugBox(text.c_str());
     }
     // `section` goes after this body: the file's critical section is left once the range is free.
 }
 
-void Files::Add(const DFile& file) {
+void Files::Add(const DFile &file) {
     std::unique_ptr<DFile> copy(file.Duplicate());
     copy->SetTemporary(false);
     files.push_back(std::move(copy));
 }
 
-void Files::AddAll(const Files& other) {
-    for (const auto& f : other.files)
+void Files::AddAll(const Files &other) {
+    for (const auto &f : other.files)
         Add(*f);
 }

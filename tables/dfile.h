@@ -17,48 +17,48 @@
 
 // A recursive critical section.
 class CritSec {
-public:
+  public:
     void Enter() { section.Enter(); }
     void Leave() { section.Leave(); }
     bool TryEnter() { return section.TryEnter(); }
 
-private:
+  private:
     os::CriticalSection section;
 };
 
 // Holds a critical section from construction to destruction: a scope guard, or, held through an iref, a
 // section held for as long as anybody holds the handle.
 class CritSecFrame {
-public:
-    explicit CritSecFrame(CritSec* section) : section(section) { section->Enter(); }
+  public:
+    explicit CritSecFrame(CritSec *section) : section(section) { section->Enter(); }
     ~CritSecFrame() { section->Leave(); }
-    CritSecFrame(const CritSecFrame&) = delete;
-    CritSecFrame& operator=(const CritSecFrame&) = delete;
+    CritSecFrame(const CritSecFrame &) = delete;
+    CritSecFrame &operator=(const CritSecFrame &) = delete;
 
-private:
-    CritSec* section;
+  private:
+    CritSec *section;
 };
 
 class FileLocker;
 
 class DFile {
-public:
+  public:
     static constexpr uint32_t kToTheEnd = 0xFFFFFFFFu;
 
     // Takes `handle` over. A non-empty display name marks a temporary file: it is deleted when this object goes.
-    DFile(const char* path, os::Handle handle, uint32_t access, uint32_t share, const char* displayName = nullptr);
+    DFile(const char *path, os::Handle handle, uint32_t access, uint32_t share, const char *displayName = nullptr);
     // Deletes a temporary file (after closing it), then closes the handle.
     virtual ~DFile();
-    DFile(const DFile&) = delete;
-    DFile& operator=(const DFile&) = delete;
+    DFile(const DFile &) = delete;
+    DFile &operator=(const DFile &) = delete;
 
     // Opens a file with OpenFile's arguments; null on failure, with the reason in the last error.
-    static DFile* Open(const char* path, uint32_t access, uint32_t share, uint32_t creation);
+    static DFile *Open(const char *path, uint32_t access, uint32_t share, uint32_t creation);
 
     // Reads up to n bytes at the current position; returns the count (short at end of file). Throws on failure.
-    uint32_t Read(void* buffer, uint32_t n);
+    uint32_t Read(void *buffer, uint32_t n);
     // Writes n bytes; returns the count. Throws on failure.
-    uint32_t Write(const void* buffer, uint32_t n);
+    uint32_t Write(const void *buffer, uint32_t n);
     // Returns the new position, or -1 (after the debug hook) on failure.
     int64_t Seek(int64_t position, int origin = os::kBegin);
     int64_t Position() { return Seek(0, os::kCurrent); }
@@ -80,20 +80,20 @@ public:
     // REQUIRES: the thread holds no overlapping lock through this file (the wait would never end).
     iref<FileLocker> Lock(int64_t offset, uint32_t length);
 
-    const string& Path() const { return path; }
+    const string &Path() const { return path; }
     // The display name if set, else the path.
-    const string& DisplayName() const { return displayName.IsEmpty() ? path : displayName; }
+    const string &DisplayName() const { return displayName.IsEmpty() ? path : displayName; }
     // A new DFile on a duplicated handle; a temporary file's duplicate is temporary as well. The handle is
     // invalid (after the debug hook) if duplication failed.
-    DFile* Duplicate() const;
+    DFile *Duplicate() const;
 
     uint32_t Access() const { return access; }
     uint32_t Share() const { return share; }
     uint32_t LockCount() const { return lockCount; }
-    AHandle& Handle() { return handle; }
-    CritSec& Section() { return section; }
+    AHandle &Handle() { return handle; }
+    CritSec &Section() { return section; }
 
-private:
+  private:
     friend class FileLocker;
 
     string path;
@@ -108,37 +108,37 @@ private:
 
 // One held byte-range lock; released (exactly its range) when the last handle on it goes.
 class FileLocker {
-public:
-    FileLocker(DFile* file, uint32_t offsetLow, uint32_t offsetHigh, uint32_t lengthLow, uint32_t lengthHigh,
-               const iref<CritSecFrame>& section);
+  public:
+    FileLocker(DFile *file, uint32_t offsetLow, uint32_t offsetHigh, uint32_t lengthLow, uint32_t lengthHigh,
+               const iref<CritSecFrame> &section);
     ~FileLocker();
-    FileLocker(const FileLocker&) = delete;
-    FileLocker& operator=(const FileLocker&) = delete;
+    FileLocker(const FileLocker &) = delete;
+    FileLocker &operator=(const FileLocker &) = delete;
 
-    DFile* File() const { return file; }
+    DFile *File() const { return file; }
     uint32_t OffsetLow() const { return offsetLow; }
     uint32_t OffsetHigh() const { return offsetHigh; }
     uint32_t LengthLow() const { return lengthLow; }
     uint32_t LengthHigh() const { return lengthHigh; }
 
-private:
-    DFile* file;
+  private:
+    DFile *file;
     uint32_t offsetLow, offsetHigh, lengthLow, lengthHigh;
     iref<CritSecFrame> section;
 };
 
 // The files of one table, the table file first: each a duplicate owned by the set.
 class Files {
-public:
+  public:
     virtual ~Files() = default;
     // Adds a duplicate of `file` that is never deleted on close.
-    virtual void Add(const DFile& file);
+    virtual void Add(const DFile &file);
     // Adds duplicates of every file of `other`, in order.
-    virtual void AddAll(const Files& other);
+    virtual void AddAll(const Files &other);
 
     size_t Count() const { return files.size(); }
-    DFile& operator[](size_t i) const { return *files[i]; }
+    DFile &operator[](size_t i) const { return *files[i]; }
 
-private:
+  private:
     std::vector<std::unique_ptr<DFile>> files;
 };

@@ -4,10 +4,10 @@
 #include "tables/ktbl_file.h"
 
 class DFileStream : public TableFileStream {
-public:
-    explicit DFileStream(DFile& file) : file(file) {}
-    uint32_t Read(void* buffer, uint32_t n) override { return file.Read(buffer, n); }
-    uint32_t Write(const void* buffer, uint32_t n) override { return file.Write(buffer, n); }
+  public:
+    explicit DFileStream(DFile &file) : file(file) {}
+    uint32_t Read(void *buffer, uint32_t n) override { return file.Read(buffer, n); }
+    uint32_t Write(const void *buffer, uint32_t n) override { return file.Write(buffer, n); }
     bool SeekTo(uint64_t position) override {
         return position <= static_cast<uint64_t>(INT64_MAX) &&
                file.Seek(static_cast<int64_t>(position)) == static_cast<int64_t>(position);
@@ -15,6 +15,6 @@ public:
     int64_t Position() override { return file.Position(); }
     int64_t Size() override { return file.Size(); }
 
-private:
-    DFile& file;
+  private:
+    DFile &file;
 };

@@ -31,7 +31,7 @@ struct TestFile {
     std::unique_ptr<DFile> file;
 };
 
-bool Exists(const std::string& path) {
+bool Exists(const std::string &path) {
     os::FindData d;
     os::Handle s = os::FindFirst(path.c_str(), &d);
     if (s == os::kInvalidHandle)
@@ -49,9 +49,9 @@ std::string ProbeProgram() {
 }
 
 // Which of the ranges another process finds free: bit i for range i.
-uint32_t ProbeFromAnotherProcess(const std::string& path, const std::vector<std::pair<uint32_t, uint32_t>>& ranges) {
+uint32_t ProbeFromAnotherProcess(const std::string &path, const std::vector<std::pair<uint32_t, uint32_t>> &ranges) {
     std::vector<std::string> argv = {ProbeProgram(), "probe", path};
-    for (const auto& r : ranges) {
+    for (const auto &r : ranges) {
         argv.push_back(std::to_string(r.first));
         argv.push_back(std::to_string(r.second));
     }
@@ -72,7 +72,7 @@ uint32_t ProbeFromAnotherProcess(const std::string& path, const std::vector<std:
 TEST(DFile, ReadsWritesSeeksAndTruncates) {
     TestFile t;
     ASSERT_TRUE(t.file);
-    DFile& f = *t.file;
+    DFile &f = *t.file;
     EXPECT_EQ(f.Write("0123456789", 10), 10u);
     EXPECT_EQ(f.Position(), 10);
     EXPECT_EQ(f.Seek(-4, os::kEnd), 6);
@@ -107,7 +107,7 @@ TEST(DFile, FailedReadOrWriteRaisesFalse) {
 
 TEST(DFileLock, RangesFollowTheEndOfFileAndToTheEndRules) {
     struct Case {
-        const char* what;
+        const char *what;
         int64_t fileSize, offset;
         uint32_t length;
         uint32_t low, high, count; // the range locked
@@ -117,7 +117,7 @@ TEST(DFileLock, RangesFollowTheEndOfFileAndToTheEndRules) {
         {"beyond the end of the file", 1000, 5000, 1, 0, 0, 0xFFFFFFFF},
         {"to the end", 0x2000, 0x1000, DFile::kToTheEnd, 0x1000, 0, 0xFFFFEFFF},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TestFile t(c.fileSize);
         ASSERT_TRUE(t.file);
@@ -133,19 +133,27 @@ TEST(DFileLock, RangesFollowTheEndOfFileAndToTheEndRules) {
 
 TEST(DFileLock, AnotherProcessSeesExactlyTheLockedBytes) {
     struct Case {
-        const char* what;
+        const char *what;
         int64_t fileSize, offset;
         uint32_t length;
         std::vector<std::pair<uint32_t, uint32_t>> probes;
         uint32_t freeWhileHeld; // bit i: probe i free
     } cases[] = {
         {"12 bytes at 292", 1000, 292, 12, {{291, 1}, {292, 1}, {303, 1}, {304, 1}}, 0b1001},
-        {"at the end: the whole file", 1000, 1000, 12, {{0, 1}, {999, 1}, {5000, 1}, {0xFFFFFFFE, 1}, {0xFFFFFFFF, 1}},
+        {"at the end: the whole file",
+         1000,
+         1000,
+         12,
+         {{0, 1}, {999, 1}, {5000, 1}, {0xFFFFFFFE, 1}, {0xFFFFFFFF, 1}},
          0b10000},
-        {"to the end from 0x1000", 0x2000, 0x1000, DFile::kToTheEnd,
-         {{0xFFF, 1}, {0x1000, 1}, {0xFFFFFFFE, 1}, {0xFFFFFFFF, 1}}, 0b1001},
+        {"to the end from 0x1000",
+         0x2000,
+         0x1000,
+         DFile::kToTheEnd,
+         {{0xFFF, 1}, {0x1000, 1}, {0xFFFFFFFE, 1}, {0xFFFFFFFF, 1}},
+         0b1001},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TestFile t(c.fileSize);
         ASSERT_TRUE(t.file);
@@ -188,7 +196,7 @@ TEST(DFileLock, WaitingProcessGetsTheRangeWhenItIsReleased) {
 TEST(DFileLock, CountsLocksAndReleasesWithTheLastHandle) {
     TestFile t(1000);
     ASSERT_TRUE(t.file);
-    DFile& f = *t.file;
+    DFile &f = *t.file;
     EXPECT_EQ(f.LockCount(), 0u);
     iref<FileLocker> a = f.Lock(0, 10);
     iref<FileLocker> b = f.Lock(20, 10);
@@ -230,7 +238,7 @@ TEST(DFileLock, UnexpectedFailuresShowTheDebugBox) {
     t.file->Handle().Close();
     lock = iref<FileLocker>(); // the unlock fails on the closed handle
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    const BoxRecorder::Box& unlock = boxes.boxes[0];
+    const BoxRecorder::Box &unlock = boxes.boxes[0];
     EXPECT_EQ(unlock.caption, "Vantor Tables debug");
     EXPECT_EQ(unlock.owner, nullptr);
     EXPECT_NE(unlock.type & box::SystemModal, 0u);
@@ -242,7 +250,7 @@ TEST(DFileLock, UnexpectedFailuresShowTheDebugBox) {
 
     EXPECT_FALSE(t.file->Lock(10, 2)); // the size is unknown too: the whole file is asked for
     ASSERT_EQ(boxes.boxes.size(), 2u);
-    const std::string& text = boxes.boxes[1].text;
+    const std::string &text = boxes.boxes[1].text;
     EXPECT_EQ(text.rfind("LockFile returns ", 0), 0u) << text;
     tail = " on " + t.path + " (OffsetLow:x0, OffsetHigh:x0, NumberLow:xffffffff, NumberHigh:x0)";
     ASSERT_GT(text.size(), tail.size());

@@ -3,7 +3,7 @@
 #include "tables/table.h"
 
 class DTable : public Table {
-public:
+  public:
     class FieldLayout;
     class RecordBuffer;
     class Field;

@@ -9,7 +9,7 @@
 
 namespace {
 
-bool EqualsIgnoringCase(const char* a, const char* b) {
+bool EqualsIgnoringCase(const char *a, const char *b) {
     for (; *a && *b; ++a, ++b)
         if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
             return false;
@@ -17,25 +17,25 @@ bool EqualsIgnoringCase(const char* a, const char* b) {
 }
 
 // The bytes up to the first NUL, at most `length` of them.
-string Prefix(const uint8_t* data, uint32_t length) {
-    const char* s = reinterpret_cast<const char*>(data);
-    const void* nul = std::memchr(s, 0, length);
-    size_t n = nul ? static_cast<size_t>(static_cast<const char*>(nul) - s) : length;
+string Prefix(const uint8_t *data, uint32_t length) {
+    const char *s = reinterpret_cast<const char *>(data);
+    const void *nul = std::memchr(s, 0, length);
+    size_t n = nul ? static_cast<size_t>(static_cast<const char *>(nul) - s) : length;
     std::string copy(s, n);
     return string(copy.c_str());
 }
 
-template <class T> T Load(const uint8_t* data) {
+template <class T> T Load(const uint8_t *data) {
     T v;
     std::memcpy(&v, data, sizeof v);
     return v;
 }
 
-template <class T> void Store(uint8_t* data, T v) { std::memcpy(data, &v, sizeof v); }
+template <class T> void Store(uint8_t *data, T v) { std::memcpy(data, &v, sizeof v); }
 
 constexpr size_t kExtendedBytes = 10; // an x87 extended value in memory
 
-long double LoadExtended(const uint8_t* data) {
+long double LoadExtended(const uint8_t *data) {
     long double v = 0;
     static_assert(sizeof(long double) >= kExtendedBytes, "long double holds the 80-bit extended format");
     std::memcpy(&v, data, kExtendedBytes);
@@ -46,14 +46,14 @@ long double LoadExtended(const uint8_t* data) {
 
 // --- layout and buffer ---
 
-DTable::FieldLayout::FieldLayout(const std::vector<DescriptorBytes>& fields) : descriptors(fields) {
-    for (const auto& d : descriptors) {
+DTable::FieldLayout::FieldLayout(const std::vector<DescriptorBytes> &fields) : descriptors(fields) {
+    for (const auto &d : descriptors) {
         offsets.push_back(recordLength);
         recordLength += d.Field().length;
     }
 }
 
-uint8_t* DTable::RecordBuffer::Data() {
+uint8_t *DTable::RecordBuffer::Data() {
     if (bytes.empty() && layout->RecordLength() > 0)
         bytes.assign(static_cast<size_t>(layout->RecordLength()), 0);
     return bytes.empty() ? nullptr : bytes.data();
@@ -63,32 +63,30 @@ uint8_t* DTable::RecordBuffer::Data() {
 
 string DTable::Field::Name() { return string(descriptor->name); }
 string DTable::Field::Text() { return string(""); }
-bool DTable::Field::SetText(const char*) { return false; }
+bool DTable::Field::SetText(const char *) { return false; }
 
 void DTable::Field::SetDefault() {
-    if (uint8_t* d = Data())
+    if (uint8_t *d = Data())
         std::memset(d, 0, descriptor->length);
 }
 
-uint8_t* DTable::Field::Data() {
+uint8_t *DTable::Field::Data() {
     if (!record)
         return nullptr;
-    uint8_t* buffer = record->Data();
+    uint8_t *buffer = record->Data();
     return buffer ? buffer + offset : nullptr;
 }
 
-string DTable::Field::Label() {
-    return Name() + ("[" + std::to_string(descriptor->id) + "]").c_str();
-}
+string DTable::Field::Label() { return Name() + ("[" + std::to_string(descriptor->id) + "]").c_str(); }
 
-bool DTable::Field::Assign(Table::Field* source) {
+bool DTable::Field::Assign(Table::Field *source) {
     if (!source) {
         SetDefault();
         return true;
     }
-    auto* other = dynamic_cast<DTable::Field*>(source);
+    auto *other = dynamic_cast<DTable::Field *>(source);
     if (other && Data()) {
-        const uint8_t* from = other->Data();
+        const uint8_t *from = other->Data();
         if (!from) {
             SetDefault();
             return true;
@@ -105,14 +103,14 @@ bool DTable::Field::Assign(Table::Field* source) {
 // --- Text ---
 
 string DTable::TextField::Text() {
-    const uint8_t* d = Data();
+    const uint8_t *d = Data();
     return d ? Prefix(d, Length()) : string("");
 }
 
-bool DTable::TextField::SetText(const char* text) {
+bool DTable::TextField::SetText(const char *text) {
     if (!text)
         return false;
-    if (uint8_t* d = Data()) {
+    if (uint8_t *d = Data()) {
         size_t n = strnlen(text, Length() - 1);
         std::memcpy(d, text, n);
         d[n] = 0; // the bytes after the terminator stay as they were
@@ -123,7 +121,7 @@ bool DTable::TextField::SetText(const char* text) {
 // --- Number ---
 
 string DTable::NumericField::Text() {
-    const uint8_t* d = Data();
+    const uint8_t *d = Data();
     if (!d)
         return string("");
     bool integer = Options() & ktbl::kNumberInteger, isUnsigned = Options() & ktbl::kNumberUnsigned;
@@ -168,13 +166,13 @@ string DTable::NumericField::Text() {
     return string(s.c_str());
 }
 
-bool DTable::NumericField::SetText(const char* text) {
-    uint8_t* d = text ? Data() : nullptr;
+bool DTable::NumericField::SetText(const char *text) {
+    uint8_t *d = text ? Data() : nullptr;
     if (!d)
         return false;
     bool integer = Options() & ktbl::kNumberInteger, isUnsigned = Options() & ktbl::kNumberUnsigned;
     if (!integer) {
-        char* end = nullptr;
+        char *end = nullptr;
         if (Length() == 10) {
             long double v = std::strtold(text, &end);
             if (*end)
@@ -195,7 +193,7 @@ bool DTable::NumericField::SetText(const char* text) {
         Store(d, static_cast<float>(v));
         return true;
     }
-    const char* end = nullptr;
+    const char *end = nullptr;
     if (isUnsigned) {
         uint32_t v = ParseULong32(text, &end);
         if (v == 0 && *end)
@@ -228,43 +226,43 @@ bool DTable::NumericField::SetText(const char* text) {
 // --- Boolean ---
 
 string DTable::BooleanField::Text() {
-    const uint8_t* d = Data();
+    const uint8_t *d = Data();
     return string(!d ? "" : *d ? "TRUE" : "FALSE");
 }
 
-bool DTable::BooleanField::SetText(const char* text) {
+bool DTable::BooleanField::SetText(const char *text) {
     if (!text)
         return false;
     if (!*text) {
         SetDefault();
         return Data() != nullptr;
     }
-    uint8_t* d = Data();
+    uint8_t *d = Data();
     if (!d)
         return false;
-    for (const char* yes : {"TRUE", "YES", "Y"})
+    for (const char *yes : {"TRUE", "YES", "Y"})
         if (EqualsIgnoringCase(text, yes))
             return *d = 1, true;
-    for (const char* no : {"FALSE", "NO", "N"})
+    for (const char *no : {"FALSE", "NO", "N"})
         if (EqualsIgnoringCase(text, no))
             return *d = 0, true;
     return false;
 }
 
 void DTable::BooleanField::SetDefault() {
-    if (uint8_t* d = Data())
+    if (uint8_t *d = Data())
         *d = (Options() & ktbl::kBooleanDefaultTrue) ? 0xFF : 0x00;
 }
 
 // --- Binary ---
 
 string DTable::BinaryField::Text() {
-    const uint8_t* d = Data();
+    const uint8_t *d = Data();
     return d ? Prefix(d, Length()) : string("");
 }
 
-bool DTable::BinaryField::SetText(const char* text) {
-    uint8_t* d = text ? Data() : nullptr;
+bool DTable::BinaryField::SetText(const char *text) {
+    uint8_t *d = text ? Data() : nullptr;
     if (!d)
         return false;
     // The text's bytes up to its terminator, never beyond it; the rest of the field is cleared.
@@ -279,7 +277,7 @@ bool DTable::BinaryField::SetText(const char* text) {
 iref<Table::Field> DTable::FieldsCollection::Item(uint32_t ordinal) {
     if (ordinal == 0 || ordinal > layout->Count())
         return iref<Table::Field>();
-    const KTBL_FieldDesc* d = &layout->Descriptor(ordinal - 1);
+    const KTBL_FieldDesc *d = &layout->Descriptor(ordinal - 1);
     uint64_t offset = layout->Offset(ordinal - 1);
     switch (d->type) {
     case ktbl::kUntyped:
@@ -304,10 +302,10 @@ iref<Table::Field> DTable::FieldsCollection::ItemById(uint32_t id) {
     return iref<Table::Field>();
 }
 
-void DTable::FieldsCollection::Assign(Table::FieldsCollection* other) {
+void DTable::FieldsCollection::Assign(Table::FieldsCollection *other) {
     if (!record || !other)
         return;
-    auto* mine = dynamic_cast<DTable::FieldsCollection*>(other);
+    auto *mine = dynamic_cast<DTable::FieldsCollection *>(other);
     if (mine && !mine->record) {
         for (uint32_t i = 1; i <= Count(); ++i)
             if (iref<Table::Field> f = Item(i))
@@ -315,8 +313,8 @@ void DTable::FieldsCollection::Assign(Table::FieldsCollection* other) {
         return;
     }
     if (mine && mine->record->Layout() == layout) {
-        uint8_t* to = record->Data();
-        const uint8_t* from = mine->record->Data();
+        uint8_t *to = record->Data();
+        const uint8_t *from = mine->record->Data();
         if (to && from && to != from)
             std::memcpy(to, from, static_cast<size_t>(layout->RecordLength()));
         return;
@@ -326,6 +324,6 @@ void DTable::FieldsCollection::Assign(Table::FieldsCollection* other) {
         if (!f)
             continue;
         iref<Table::Field> source = other->ItemById(f->Id());
-        static_cast<DTable::Field*>(f.Get())->Assign(source.Get());
+        static_cast<DTable::Field *>(f.Get())->Assign(source.Get());
     }
 }

@@ -9,16 +9,16 @@
 
 // The table's field descriptors in record order, with each field's offset and the record length.
 class DTable::FieldLayout {
-public:
-    explicit FieldLayout(const std::vector<DescriptorBytes>& fields);
+  public:
+    explicit FieldLayout(const std::vector<DescriptorBytes> &fields);
 
     uint32_t Count() const { return static_cast<uint32_t>(descriptors.size()); }
     // REQUIRES: i < Count() (0-based).
-    const KTBL_FieldDesc& Descriptor(uint32_t i) const { return descriptors[i].Field(); }
+    const KTBL_FieldDesc &Descriptor(uint32_t i) const { return descriptors[i].Field(); }
     uint64_t Offset(uint32_t i) const { return offsets[i]; }
     uint64_t RecordLength() const { return recordLength; }
 
-private:
+  private:
     std::vector<DescriptorBytes> descriptors;
     std::vector<uint64_t> offsets;
     uint64_t recordLength = 0;
@@ -26,83 +26,83 @@ private:
 
 // The bytes of one record: R bytes, allocated zero-filled on first use.
 class DTable::RecordBuffer {
-public:
-    explicit RecordBuffer(const FieldLayout* layout) : layout(layout) {}
+  public:
+    explicit RecordBuffer(const FieldLayout *layout) : layout(layout) {}
 
-    const FieldLayout* Layout() const { return layout; }
+    const FieldLayout *Layout() const { return layout; }
     // The buffer, allocated on first use.
-    uint8_t* Data();
+    uint8_t *Data();
     bool HasBuffer() const { return !bytes.empty(); }
 
-private:
-    const FieldLayout* layout;
+  private:
+    const FieldLayout *layout;
     std::vector<uint8_t> bytes;
 };
 
 // A field of a record (or of the table, without a record). Untyped fields use this class itself.
 class DTable::Field : public Table::Field {
-public:
+  public:
     // `record` may be null: a field of the table's structure, with no value.
-    Field(RecordBuffer* record, const KTBL_FieldDesc* descriptor, uint64_t offset)
+    Field(RecordBuffer *record, const KTBL_FieldDesc *descriptor, uint64_t offset)
         : record(record), descriptor(descriptor), offset(offset) {}
 
     string Name() override;
     uint32_t Id() override { return descriptor->id; }
     string Text() override;
-    bool SetText(const char* text) override;
+    bool SetText(const char *text) override;
     void SetDefault() override;
 
     // Takes the value of `source`: bytes when both are this engine's fields of equal type and length, the
     // default when the source is absent or has no value, else through text (SetText's result).
-    virtual bool Assign(Table::Field* source);
+    virtual bool Assign(Table::Field *source);
     virtual uint32_t Type() { return descriptor->type; }
     // The name followed by the id in brackets: X[201].
     virtual string Label();
     // The field's bytes in its record (allocating the record's buffer on first use); null without a record.
-    virtual uint8_t* Data();
+    virtual uint8_t *Data();
 
     uint32_t Length() const { return descriptor->length; }
     uint32_t Options() const { return descriptor->options; }
 
-protected:
-    RecordBuffer* record;
-    const KTBL_FieldDesc* descriptor;
+  protected:
+    RecordBuffer *record;
+    const KTBL_FieldDesc *descriptor;
     uint64_t offset;
 };
 
 class DTable::TextField : public DTable::Field {
-public:
+  public:
     using Field::Field;
     string Text() override;
-    bool SetText(const char* text) override;
+    bool SetText(const char *text) override;
 };
 
 class DTable::NumericField : public DTable::Field {
-public:
+  public:
     using Field::Field;
     string Text() override;
-    bool SetText(const char* text) override;
+    bool SetText(const char *text) override;
 };
 
 class DTable::BooleanField : public DTable::Field {
-public:
+  public:
     using Field::Field;
     string Text() override;
-    bool SetText(const char* text) override;
+    bool SetText(const char *text) override;
     void SetDefault() override;
 };
 
 class DTable::BinaryField : public DTable::Field {
-public:
+  public:
     using Field::Field;
     string Text() override;
-    bool SetText(const char* text) override;
+    bool SetText(const char *text) override;
 };
 
 class DTable::FieldsCollection : public Table::FieldsCollection {
-public:
+  public:
     // `record` null: the table's own collection, whose fields have no value.
-    FieldsCollection(const FieldLayout* layout, RecordBuffer* record) : layout(layout), record(record) {}
+    FieldsCollection(const FieldLayout *layout, RecordBuffer *record) : layout(layout), record(record) {}
 
     uint32_t Count() override { return layout->Count(); }
     iref<Table::Field> Item(uint32_t ordinal) override;
@@ -110,11 +110,11 @@ public:
     // Nothing without a record of its own or without `other`. From a table's collection (no record): every
     // field's default. From a record of the same table: the whole record's bytes. Otherwise field by field,
     // matched by id (a field with no match gets its default).
-    void Assign(Table::FieldsCollection* other) override;
+    void Assign(Table::FieldsCollection *other) override;
 
-    RecordBuffer* Record() const { return record; }
+    RecordBuffer *Record() const { return record; }
 
-private:
-    const FieldLayout* layout;
-    RecordBuffer* record;
+  private:
+    const FieldLayout *layout;
+    RecordBuffer *record;
 };

@@ -12,8 +12,7 @@ namespace {
 
 // One field of every kind and width, and a record of that layout.
 struct Fixture {
-    Fixture()
-        : layout(Descriptors()), record(&layout), fields(&layout, &record), tableFields(&layout, nullptr) {}
+    Fixture() : layout(Descriptors()), record(&layout), fields(&layout, &record), tableFields(&layout, nullptr) {}
 
     static std::vector<DescriptorBytes> Descriptors() {
         const KTBL_FieldDesc all[] = {
@@ -33,14 +32,14 @@ struct Fixture {
             Field(14, "Raw", ktbl::kUntyped, 3, 0, 144),
         };
         std::vector<DescriptorBytes> d;
-        for (const auto& f : all)
+        for (const auto &f : all)
             d.emplace_back(&f, f.size, ktbl::kFieldDescSize);
         return d;
     }
 
-    DTable::Field* ById(uint32_t id) {
+    DTable::Field *ById(uint32_t id) {
         held = fields.ItemById(id);
-        return static_cast<DTable::Field*>(held.Get());
+        return static_cast<DTable::Field *>(held.Get());
     }
 
     DTable::FieldLayout layout;
@@ -50,16 +49,16 @@ struct Fixture {
     iref<Table::Field> held;
 };
 
-std::string Text(Table::Field* f) { return f->Text().c_str(); }
+std::string Text(Table::Field *f) { return f->Text().c_str(); }
 
 } // namespace
 
 TEST(Fields, SetTextAndTextFollowEachKindsRules) {
     struct Case {
         uint32_t id;
-        const char* text;
+        const char *text;
         bool stored;
-        const char* shown; // the text afterwards (from a zeroed field)
+        const char *shown; // the text afterwards (from a zeroed field)
     } cases[] = {
         {1, "abcdefg", true, "abcd"}, // cut at L - 1
         {1, "", true, ""},
@@ -106,10 +105,10 @@ TEST(Fields, SetTextAndTextFollowEachKindsRules) {
         {13, "abcdef", true, "abcd"},
         {14, "anything", false, ""},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.id) + " '" + c.text + "'");
         Fixture fx;
-        DTable::Field* f = fx.ById(c.id);
+        DTable::Field *f = fx.ById(c.id);
         ASSERT_NE(f, nullptr);
         EXPECT_EQ(f->SetText(c.text), c.stored);
         EXPECT_EQ(Text(f), c.shown);
@@ -120,11 +119,11 @@ TEST(Fields, RejectedTextsLeaveTheBytesAlone) {
     Fixture fx;
     struct Case {
         uint32_t id;
-        const char* good;
-        const char* bad;
+        const char *good;
+        const char *bad;
     } cases[] = {{2, "0.75", "0.1"}, {5, "-5", "127"}, {9, "9", "70000"}, {11, "y", "maybe"}, {3, "2", "2e"}};
-    for (const Case& c : cases) {
-        DTable::Field* f = fx.ById(c.id);
+    for (const Case &c : cases) {
+        DTable::Field *f = fx.ById(c.id);
         ASSERT_TRUE(f->SetText(c.good));
         std::string before = Text(f);
         EXPECT_FALSE(f->SetText(c.bad)) << c.bad;
@@ -135,11 +134,11 @@ TEST(Fields, RejectedTextsLeaveTheBytesAlone) {
 
 TEST(Fields, TextFieldReadsAtMostItsLengthAndKeepsBytesAfterTheTerminator) {
     Fixture fx;
-    DTable::Field* f = fx.ById(1);
+    DTable::Field *f = fx.ById(1);
     std::memcpy(f->Data(), "abcde", 5); // no NUL within the field
     EXPECT_EQ(Text(f), "abcde");
     ASSERT_TRUE(f->SetText("x"));
-    EXPECT_EQ(std::string(reinterpret_cast<char*>(f->Data()), 5), std::string("x\0cde", 5));
+    EXPECT_EQ(std::string(reinterpret_cast<char *>(f->Data()), 5), std::string("x\0cde", 5));
 }
 
 TEST(Fields, DefaultsPerKind) {
@@ -152,12 +151,12 @@ TEST(Fields, DefaultsPerKind) {
     EXPECT_EQ(Text(fx.ById(11)), "FALSE");
     EXPECT_EQ(Text(fx.ById(3)), "0.000000");
     // The empty text sets the Boolean's default.
-    DTable::Field* b = fx.ById(12);
+    DTable::Field *b = fx.ById(12);
     ASSERT_TRUE(b->SetText("no"));
     EXPECT_TRUE(b->SetText(""));
     EXPECT_EQ(Text(b), "TRUE");
     // Other kinds clear all their bytes.
-    DTable::Field* n = fx.ById(7);
+    DTable::Field *n = fx.ById(7);
     ASSERT_TRUE(n->SetText("-1"));
     n->SetDefault();
     EXPECT_EQ(Text(n), "0");
@@ -167,7 +166,7 @@ TEST(Fields, FieldsWithoutARecordHaveNoValue) {
     Fixture fx;
     for (uint32_t i = 1; i <= fx.tableFields.Count(); ++i) {
         iref<Table::Field> f = fx.tableFields.Item(i);
-        auto* d = static_cast<DTable::Field*>(f.Get());
+        auto *d = static_cast<DTable::Field *>(f.Get());
         SCOPED_TRACE(d->Label().c_str());
         EXPECT_EQ(d->Data(), nullptr);
         EXPECT_EQ(Text(d), "");
@@ -186,16 +185,16 @@ TEST(Fields, CollectionHandsOutTheKindOfEachDescriptor) {
     EXPECT_FALSE(fx.fields.Item(0));
     EXPECT_FALSE(fx.fields.Item(15));
     EXPECT_FALSE(fx.fields.ItemById(99));
-    EXPECT_NE(dynamic_cast<DTable::TextField*>(fx.fields.Item(1).Get()), nullptr);
-    EXPECT_NE(dynamic_cast<DTable::NumericField*>(fx.fields.Item(2).Get()), nullptr);
-    EXPECT_NE(dynamic_cast<DTable::BooleanField*>(fx.fields.Item(11).Get()), nullptr);
-    EXPECT_NE(dynamic_cast<DTable::BinaryField*>(fx.fields.Item(13).Get()), nullptr);
+    EXPECT_NE(dynamic_cast<DTable::TextField *>(fx.fields.Item(1).Get()), nullptr);
+    EXPECT_NE(dynamic_cast<DTable::NumericField *>(fx.fields.Item(2).Get()), nullptr);
+    EXPECT_NE(dynamic_cast<DTable::BooleanField *>(fx.fields.Item(11).Get()), nullptr);
+    EXPECT_NE(dynamic_cast<DTable::BinaryField *>(fx.fields.Item(13).Get()), nullptr);
     iref<Table::Field> rawField = fx.fields.Item(14);
-    auto* raw = static_cast<DTable::Field*>(rawField.Get());
+    auto *raw = static_cast<DTable::Field *>(rawField.Get());
     EXPECT_EQ(typeid(*raw), typeid(DTable::Field));
     EXPECT_EQ(raw->Type(), 0u);
     // Offsets run in descriptor order: Text5 at 0, Float4 at 5, Double8 at 9.
-    uint8_t* text5 = fx.ById(1)->Data();
+    uint8_t *text5 = fx.ById(1)->Data();
     EXPECT_EQ(fx.ById(3)->Data() - text5, 9);
     EXPECT_EQ(fx.layout.RecordLength(), 5u + 4 + 8 + 10 + 1 + 2 + 4 + 1 + 2 + 4 + 1 + 1 + 4 + 3);
     EXPECT_STREQ(fx.ById(5)->Name().c_str(), "Int1");
@@ -211,7 +210,7 @@ TEST(Fields, LabelIsNameAndIdInBrackets) {
 TEST(Fields, AssignCopiesBytesOrGoesThroughText) {
     Fixture a, b;
     // Same type and length: bytes, even a value text could not carry.
-    DTable::Field* ta = a.ById(1);
+    DTable::Field *ta = a.ById(1);
     std::memcpy(ta->Data(), "ab\0de", 5);
     ASSERT_TRUE(b.ById(1)->Assign(ta));
     EXPECT_EQ(std::memcmp(b.ById(1)->Data(), "ab\0de", 5), 0);
@@ -253,7 +252,7 @@ TEST(Fields, AssignOfACollection) {
     // From another table: by id, through the fields' own Assign; unmatched ids get their defaults.
     const KTBL_FieldDesc otherFields[] = {Field(7, "Count", ktbl::kText, 10), Field(1, "Name", ktbl::kText, 10)};
     std::vector<DescriptorBytes> d;
-    for (const auto& f : otherFields)
+    for (const auto &f : otherFields)
         d.emplace_back(&f, f.size, ktbl::kFieldDescSize);
     DTable::FieldLayout otherLayout(d);
     DTable::RecordBuffer other(&otherLayout);

@@ -13,24 +13,24 @@ constexpr uint32_t kInvalidParameter = 87;
 constexpr uint32_t kBad = ktbl::kErrorTableFormat;
 
 // Length of a NUL-terminated name within its field, or -1 when the field holds no NUL.
-int NameLength(const char* name, size_t field) {
-    const void* nul = std::memchr(name, 0, field);
-    return nul ? static_cast<int>(static_cast<const char*>(nul) - name) : -1;
+int NameLength(const char *name, size_t field) {
+    const void *nul = std::memchr(name, 0, field);
+    return nul ? static_cast<int>(static_cast<const char *>(nul) - name) : -1;
 }
 
 // Names compare ignoring letter case.
-std::string Folded(const char* name) {
+std::string Folded(const char *name) {
     std::string s(name);
-    for (char& c : s)
+    for (char &c : s)
         c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
     return s;
 }
 
-bool ValidLink(const KTBL_LinkFileDesc& l) {
+bool ValidLink(const KTBL_LinkFileDesc &l) {
     return l.twelve == 12 && l.one == 1 && l.restSize == 268 && (l.flags & ~ktbl::kLinkRelative) == 0;
 }
 
-bool ValidKeyField(const KTBL_IndexField& k, uint32_t fieldCount) {
+bool ValidKeyField(const KTBL_IndexField &k, uint32_t fieldCount) {
     return k.size == ktbl::kIndexFieldSize && k.field < fieldCount &&
            (k.flags & ~(ktbl::kKeyDescending | ktbl::kKeyIgnoreCase)) == 0;
 }
@@ -41,7 +41,7 @@ uint64_t IndexDescSize(uint32_t keyCount) {
 
 // The checks an index descriptor must pass in both the writer and the reader. REQUIRES: the descriptor readable
 // for 148 + 12 n bytes when its size says so (checked first).
-bool ValidIndexDesc(const KTBL_IndexDesc& d, uint32_t fieldCount, uint32_t link) {
+bool ValidIndexDesc(const KTBL_IndexDesc &d, uint32_t fieldCount, uint32_t link) {
     if (d.id == 0 || d.id > ktbl::kMaxId || d.count == 0 || d.count > fieldCount || d.link != link ||
         (d.flags & ~ktbl::kIndexUnique) != 0 || NameLength(d.name, sizeof d.name) < 1 ||
         d.size != IndexDescSize(d.count))
@@ -53,22 +53,22 @@ bool ValidIndexDesc(const KTBL_IndexDesc& d, uint32_t fieldCount, uint32_t link)
 }
 
 // Ids and names (ignoring case) must not repeat among the field descriptors.
-bool FieldsUnique(const std::vector<DescriptorBytes>& fields) {
+bool FieldsUnique(const std::vector<DescriptorBytes> &fields) {
     std::set<uint32_t> ids;
     std::set<std::string> names;
-    for (const auto& f : fields)
+    for (const auto &f : fields)
         if (!ids.insert(f.Field().id).second || !names.insert(Folded(f.Field().name)).second)
             return false;
     return true;
 }
 
-template <class T> bool ReadExactly(TableFileStream& file, T* value) {
+template <class T> bool ReadExactly(TableFileStream &file, T *value) {
     return file.Read(value, sizeof *value) == sizeof *value;
 }
 
 } // namespace
 
-DescriptorBytes::DescriptorBytes(const void* source, uint32_t size, uint32_t minimum)
+DescriptorBytes::DescriptorBytes(const void *source, uint32_t size, uint32_t minimum)
     : bytes(std::max(size, minimum), 0), size(size) {
     std::memcpy(bytes.data(), source, size);
 }
@@ -82,7 +82,7 @@ int TableStructure::IndexFileLink() const {
 
 uint64_t TableStructure::RecordLength() const {
     uint64_t r = 0;
-    for (const auto& f : fields)
+    for (const auto &f : fields)
         r += f.Field().length;
     return r;
 }
@@ -98,7 +98,7 @@ KTBL_LinkFileDesc DefaultTableFileLink() {
     return l;
 }
 
-bool IsValidFieldDesc(const KTBL_FieldDesc& d) {
+bool IsValidFieldDesc(const KTBL_FieldDesc &d) {
     if (d.size < ktbl::kFieldDescMinSize || d.id == 0 || d.id > ktbl::kMaxId)
         return false;
     int name = NameLength(d.name, sizeof d.name);
@@ -127,9 +127,9 @@ bool IsValidFieldDesc(const KTBL_FieldDesc& d) {
     }
 }
 
-uint32_t PrepareTableStructure(const KTBL_FieldDesc* const* fields, uint32_t fieldCount,
-                               const KTBL_LinkFileDesc* const* links, uint32_t linkCount,
-                               const KTBL_IndexDesc* const* indexes, uint32_t indexCount, TableStructure* out) {
+uint32_t PrepareTableStructure(const KTBL_FieldDesc *const *fields, uint32_t fieldCount,
+                               const KTBL_LinkFileDesc *const *links, uint32_t linkCount,
+                               const KTBL_IndexDesc *const *indexes, uint32_t indexCount, TableStructure *out) {
     *out = TableStructure();
     if ((fieldCount && !fields) || (linkCount && !links) || (indexCount && !indexes))
         return kInvalidParameter;
@@ -152,7 +152,7 @@ uint32_t PrepareTableStructure(const KTBL_FieldDesc* const* fields, uint32_t fie
     bool hasTableLink = false;
     int indexLink = -1;
     for (uint32_t i = 0; i < linkCount; ++i) {
-        const KTBL_LinkFileDesc* l = links[i];
+        const KTBL_LinkFileDesc *l = links[i];
         if (!l || !ValidLink(*l))
             return kInvalidParameter;
         if (l->kind == ktbl::kLinkTableFile) {
@@ -174,10 +174,9 @@ uint32_t PrepareTableStructure(const KTBL_FieldDesc* const* fields, uint32_t fie
     std::set<uint32_t> ids;
     std::set<std::string> names;
     for (uint32_t i = 0; i < indexCount; ++i) {
-        const KTBL_IndexDesc* d = indexes[i];
+        const KTBL_IndexDesc *d = indexes[i];
         if (!d || d->count == 0 || d->count > fieldCount || d->size != IndexDescSize(d->count) ||
-            d->link >= linkCount || static_cast<int>(d->link) != indexLink ||
-            !ValidIndexDesc(*d, fieldCount, d->link))
+            d->link >= linkCount || static_cast<int>(d->link) != indexLink || !ValidIndexDesc(*d, fieldCount, d->link))
             return kInvalidParameter;
         std::set<uint32_t> keyFields;
         for (uint32_t k = 0; k < d->count; ++k)
@@ -192,18 +191,18 @@ uint32_t PrepareTableStructure(const KTBL_FieldDesc* const* fields, uint32_t fie
         out->links.clear();
     } else if (indexCount && !hasTableLink) {
         out->links.insert(out->links.begin(), DefaultTableFileLink());
-        for (auto& index : out->indexes)
-            ++const_cast<KTBL_IndexDesc&>(index.Index()).link;
+        for (auto &index : out->indexes)
+            ++const_cast<KTBL_IndexDesc &>(index.Index()).link;
     }
     return kOk;
 }
 
-bool WriteTableFile(TableFileStream& file, const KTBL_TableInfo& info, const TableStructure& structure,
-                    uint64_t* recordsPosition) {
+bool WriteTableFile(TableFileStream &file, const KTBL_TableInfo &info, const TableStructure &structure,
+                    uint64_t *recordsPosition) {
     uint64_t fieldBytes = 0, indexBytes = 0;
-    for (const auto& f : structure.fields)
+    for (const auto &f : structure.fields)
         fieldBytes += f.Size();
-    for (const auto& x : structure.indexes)
+    for (const auto &x : structure.indexes)
         indexBytes += x.Size();
     uint64_t linkOffset = 152 + fieldBytes + 8;
     uint64_t indexOffset = linkOffset + uint64_t(ktbl::kLinkFileDescSize) * structure.links.size() + 8;
@@ -213,12 +212,12 @@ bool WriteTableFile(TableFileStream& file, const KTBL_TableInfo& info, const Tab
         return false;
 
     uint8_t head[280] = {};
-    auto* sig = reinterpret_cast<KTBL_Signature*>(head);
+    auto *sig = reinterpret_cast<KTBL_Signature *>(head);
     std::memcpy(sig->maker, ktbl::kMakerTag, sizeof ktbl::kMakerTag);
     std::memcpy(sig->format, ktbl::kTableFormatName, sizeof ktbl::kTableFormatName);
     std::memcpy(sig->creator, ktbl::kCreatorName, sizeof ktbl::kCreatorName);
     sig->size = ktbl::kSignatureSize;
-    auto* dir = reinterpret_cast<KTBL_Directory*>(head + 256);
+    auto *dir = reinterpret_cast<KTBL_Directory *>(head + 256);
     dir->size = ktbl::kDirectorySize;
     dir->infoOffset = 24;
     dir->fieldsOffset = 152;
@@ -226,7 +225,8 @@ bool WriteTableFile(TableFileStream& file, const KTBL_TableInfo& info, const Tab
     dir->indexesOffset = static_cast<uint32_t>(indexOffset);
     dir->recordsOffset = static_cast<uint32_t>(recordOffset);
 
-    if (!file.SeekTo(0) || file.Write(head, sizeof head) != sizeof head || file.Write(&info, sizeof info) != sizeof info)
+    if (!file.SeekTo(0) || file.Write(head, sizeof head) != sizeof head ||
+        file.Write(&info, sizeof info) != sizeof info)
         return false;
     auto writeArea = [&](uint32_t count) {
         KTBL_AreaHeader h = {count, ktbl::kAreaHeaderSize};
@@ -234,24 +234,24 @@ bool WriteTableFile(TableFileStream& file, const KTBL_TableInfo& info, const Tab
     };
     if (!writeArea(static_cast<uint32_t>(structure.fields.size())))
         return false;
-    for (const auto& f : structure.fields)
+    for (const auto &f : structure.fields)
         if (file.Write(f.Bytes(), f.Size()) != f.Size())
             return false;
     if (!writeArea(static_cast<uint32_t>(structure.links.size())))
         return false;
-    for (const auto& l : structure.links)
+    for (const auto &l : structure.links)
         if (file.Write(&l, sizeof l) != sizeof l)
             return false;
     if (!writeArea(static_cast<uint32_t>(structure.indexes.size())))
         return false;
-    for (const auto& x : structure.indexes)
+    for (const auto &x : structure.indexes)
         if (file.Write(x.Bytes(), x.Size()) != x.Size())
             return false;
     *recordsPosition = 256 + recordOffset;
     return true;
 }
 
-uint32_t ReadTableFile(TableFileStream& file, TableLayout* out) {
+uint32_t ReadTableFile(TableFileStream &file, TableLayout *out) {
     *out = TableLayout();
     int64_t fileSize = file.Size();
     if (fileSize < 0)
@@ -266,13 +266,13 @@ uint32_t ReadTableFile(TableFileStream& file, TableLayout* out) {
     uint8_t head[280];
     if (!file.SeekTo(0) || file.Read(head, sizeof head) != sizeof head)
         return kBad;
-    const auto* sig = reinterpret_cast<const KTBL_Signature*>(head);
+    const auto *sig = reinterpret_cast<const KTBL_Signature *>(head);
     if (std::memcmp(sig->maker, ktbl::kMakerTag, sizeof ktbl::kMakerTag) != 0 ||
         std::memcmp(sig->format, ktbl::kTableFormatName, sizeof ktbl::kTableFormatName) != 0 ||
         sig->size != ktbl::kSignatureSize)
         return kBad;
     // 5-6: the directory.
-    const auto* dir = reinterpret_cast<const KTBL_Directory*>(head + 256);
+    const auto *dir = reinterpret_cast<const KTBL_Directory *>(head + 256);
     if (dir->size < ktbl::kDirectorySize)
         return kBad;
     uint64_t infoPos = 256ull + dir->infoOffset, recordsPos = 256ull + dir->recordsOffset;
@@ -293,7 +293,7 @@ uint32_t ReadTableFile(TableFileStream& file, TableLayout* out) {
         return kBad;
     if (!file.SeekTo(fieldsPos + area.headerSize))
         return kBad;
-    auto& structure = out->structure;
+    auto &structure = out->structure;
     for (uint32_t i = 0; i < area.count; ++i) {
         uint8_t fixed[ktbl::kFieldDescMinSize];
         if (file.Read(fixed, sizeof fixed) != sizeof fixed)
@@ -357,7 +357,7 @@ uint32_t ReadTableFile(TableFileStream& file, TableLayout* out) {
         if (file.Read(whole.data() + 4, size - 4) != size - 4)
             return kBad;
         DescriptorBytes d(whole.data(), size, ktbl::kIndexDescBaseSize);
-        const KTBL_IndexDesc& x = d.Index();
+        const KTBL_IndexDesc &x = d.Index();
         // The size is checked against n before any key entry is looked at.
         if (x.count == 0 || x.count > fieldCount || x.size != IndexDescSize(x.count) ||
             !ValidIndexDesc(x, fieldCount, static_cast<uint32_t>(indexLink)))

@@ -15,19 +15,19 @@ struct Input {
     std::vector<KTBL_FieldDesc> fields;
     std::vector<KTBL_LinkFileDesc> links;
     std::vector<Index> indexes;
-    std::vector<const KTBL_FieldDesc*> fieldPtrs;
-    std::vector<const KTBL_LinkFileDesc*> linkPtrs;
-    std::vector<const KTBL_IndexDesc*> indexPtrs;
+    std::vector<const KTBL_FieldDesc *> fieldPtrs;
+    std::vector<const KTBL_LinkFileDesc *> linkPtrs;
+    std::vector<const KTBL_IndexDesc *> indexPtrs;
 
-    uint32_t Prepare(TableStructure* out) {
+    uint32_t Prepare(TableStructure *out) {
         fieldPtrs.clear();
         linkPtrs.clear();
         indexPtrs.clear();
-        for (auto& f : fields)
+        for (auto &f : fields)
             fieldPtrs.push_back(&f);
-        for (auto& l : links)
+        for (auto &l : links)
             linkPtrs.push_back(&l);
-        for (auto& x : indexes)
+        for (auto &x : indexes)
             indexPtrs.push_back(&x.Desc());
         return PrepareTableStructure(fieldPtrs.data(), static_cast<uint32_t>(fields.size()), linkPtrs.data(),
                                      static_cast<uint32_t>(links.size()), indexPtrs.data(),
@@ -54,15 +54,15 @@ std::vector<uint8_t> Write(Input in) {
     return file.bytes;
 }
 
-uint32_t U32(const std::vector<uint8_t>& b, size_t at) {
+uint32_t U32(const std::vector<uint8_t> &b, size_t at) {
     uint32_t v;
     std::memcpy(&v, b.data() + at, 4);
     return v;
 }
 
-void Put(std::vector<uint8_t>& b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+void Put(std::vector<uint8_t> &b, size_t at, uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
 
-uint32_t Read(std::vector<uint8_t> bytes, TableLayout* layout = nullptr) {
+uint32_t Read(std::vector<uint8_t> bytes, TableLayout *layout = nullptr) {
     MemoryTableFile file(std::move(bytes));
     TableLayout local;
     return ReadTableFile(file, layout ? layout : &local);
@@ -78,9 +78,9 @@ TEST(TableFile, OneNumberFieldHasTheWorkedSizes) {
     const uint32_t directory[] = {24, 24, 324, 152, 308, 316};
     for (int i = 0; i < 6; ++i)
         EXPECT_EQ(U32(b, 256 + 4 * i), directory[i]) << "directory word " << i;
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data())), "Vantor");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 7)), "Vantor Table File Format");
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(b.data() + 47)), "Vantor Tables");
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(b.data())), "Vantor");
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(b.data() + 7)), "Vantor Table File Format");
+    EXPECT_EQ(std::string(reinterpret_cast<const char *>(b.data() + 47)), "Vantor Tables");
     EXPECT_EQ(U32(b, 127), 256u);
     for (size_t i = 131; i < 256; ++i)
         ASSERT_EQ(b[i], 0) << i;
@@ -122,7 +122,7 @@ TEST(TableFile, ReaderRefusesEveryBrokenHeader) {
         int width = 4;
     };
     struct Case {
-        const char* what;
+        const char *what;
         std::vector<Patch> patches;
         size_t truncateTo = 0;
     } cases[] = {
@@ -186,10 +186,10 @@ TEST(TableFile, ReaderRefusesEveryBrokenHeader) {
     std::vector<uint8_t> valid = Write(Indexed());
     valid.resize(valid.size() + 45, 0x5A); // 2.5 records, so oversized reads have bytes to find
     ASSERT_EQ(Read(valid), 0u);
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> b = valid;
-        for (const Patch& p : c.patches)
+        for (const Patch &p : c.patches)
             if (p.width == 1)
                 b[p.at] = static_cast<uint8_t>(p.value);
             else
@@ -202,7 +202,7 @@ TEST(TableFile, ReaderRefusesEveryBrokenHeader) {
 
 TEST(TableFile, ReaderAcceptsWhatItDoesNotExamine) {
     struct Case {
-        const char* what;
+        const char *what;
         size_t at;
         uint8_t value;
     } cases[] = {
@@ -214,7 +214,7 @@ TEST(TableFile, ReaderAcceptsWhatItDoesNotExamine) {
         {"index area header size", 1284, 0},
     };
     std::vector<uint8_t> valid = Write(Indexed());
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<uint8_t> b = valid;
         b[c.at] = c.value;
@@ -229,7 +229,7 @@ TEST(TableFile, ReaderAcceptsWhatItDoesNotExamine) {
 TEST(TableFile, FieldDescriptorValidity) {
     std::string n127(127, 'n'), n128(128, 'n');
     struct Case {
-        const char* what;
+        const char *what;
         KTBL_FieldDesc field;
         bool valid;
     } cases[] = {
@@ -249,7 +249,7 @@ TEST(TableFile, FieldDescriptorValidity) {
         {"Binary too long", Field(1, "x", ktbl::kBinary, 0xFFFFF000, 0, 144), false},
         {"Binary empty", Field(1, "x", ktbl::kBinary, 0), false},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(IsValidFieldDesc(c.field), c.valid) << c.what;
 }
 
@@ -288,48 +288,52 @@ TEST(TableFile, WriterPreparesTheLinkList) {
 
 TEST(TableFile, WriterRejectsInvalidInput) {
     struct Case {
-        const char* what;
-        void (*spoil)(Input&);
+        const char *what;
+        void (*spoil)(Input &);
     } cases[] = {
-        {"invalid field", [](Input& in) { in.fields[1].length = 0; }},
-        {"repeated field id", [](Input& in) { in.fields[1].id = 201; }},
-        {"repeated field name", [](Input& in) { std::strcpy(in.fields[1].name, "x"); }},
-        {"no fields", [](Input& in) { in.fields.clear(), in.indexes.clear(); }},
-        {"link word 0", [](Input& in) { in.links[0].twelve = 11; }},
-        {"link word 4", [](Input& in) { in.links[1].one = 0; }},
-        {"link word 12", [](Input& in) { in.links[1].restSize = 267; }},
-        {"link flag bit 0", [](Input& in) { in.links[1].flags = 0x101; }},
-        {"link kind 3", [](Input& in) { in.links[1].kind = 3; }},
-        {"kind 1 not first", [](Input& in) { std::swap(in.links[0], in.links[1]); }},
-        {"kind 1 without 0x100", [](Input& in) { in.links[0].flags = 0; }},
-        {"kind 1 with a name", [](Input& in) { in.links[0].name[0] = 'a'; }},
-        {"second kind 2", [](Input& in) { in.links.push_back(Link(2, "u.KX")); }},
-        {"kind 2 without a name", [](Input& in) { in.links[1].name[0] = 0; }},
-        {"index without links", [](Input& in) { in.links.clear(); }},
-        {"index size", [](Input& in) { in.indexes[0].Desc().size = 161; }},
-        {"index id 0", [](Input& in) { in.indexes[0].Desc().id = 0; }},
-        {"index id above 0x7FFFFFFF", [](Input& in) { in.indexes[0].Desc().id = 0x80000000; }},
-        {"no key fields", [](Input& in) { in.indexes[0].Desc().count = 0; }},
+        {"invalid field", [](Input &in) { in.fields[1].length = 0; }},
+        {"repeated field id", [](Input &in) { in.fields[1].id = 201; }},
+        {"repeated field name", [](Input &in) { std::strcpy(in.fields[1].name, "x"); }},
+        {"no fields", [](Input &in) { in.fields.clear(), in.indexes.clear(); }},
+        {"link word 0", [](Input &in) { in.links[0].twelve = 11; }},
+        {"link word 4", [](Input &in) { in.links[1].one = 0; }},
+        {"link word 12", [](Input &in) { in.links[1].restSize = 267; }},
+        {"link flag bit 0", [](Input &in) { in.links[1].flags = 0x101; }},
+        {"link kind 3", [](Input &in) { in.links[1].kind = 3; }},
+        {"kind 1 not first", [](Input &in) { std::swap(in.links[0], in.links[1]); }},
+        {"kind 1 without 0x100", [](Input &in) { in.links[0].flags = 0; }},
+        {"kind 1 with a name", [](Input &in) { in.links[0].name[0] = 'a'; }},
+        {"second kind 2", [](Input &in) { in.links.push_back(Link(2, "u.KX")); }},
+        {"kind 2 without a name", [](Input &in) { in.links[1].name[0] = 0; }},
+        {"index without links", [](Input &in) { in.links.clear(); }},
+        {"index size", [](Input &in) { in.indexes[0].Desc().size = 161; }},
+        {"index id 0", [](Input &in) { in.indexes[0].Desc().id = 0; }},
+        {"index id above 0x7FFFFFFF", [](Input &in) { in.indexes[0].Desc().id = 0x80000000; }},
+        {"no key fields", [](Input &in) { in.indexes[0].Desc().count = 0; }},
         {"more keys than fields",
-         [](Input& in) { in.indexes[0] = Index(1, "ByX", 1, std::initializer_list<uint32_t>{0, 1, 0}); }},
-        {"link ordinal past the list", [](Input& in) { in.indexes[0].Desc().link = 2; }},
-        {"link ordinal on kind 1", [](Input& in) { in.indexes[0].Desc().link = 0; }},
-        {"index flag bit 1", [](Input& in) { in.indexes[0].Desc().flags = 2; }},
-        {"empty index name", [](Input& in) { in.indexes[0].Desc().name[0] = 0; }},
-        {"key entry size", [](Input& in) { in.indexes[0].Key(0).size = 13; }},
-        {"key field ordinal", [](Input& in) { in.indexes[0].Key(0).field = 2; }},
-        {"key flag bit 1", [](Input& in) { in.indexes[0].Key(0).flags = 2; }},
+         [](Input &in) {
+             in.indexes[0] = Index(1, "ByX", 1, std::initializer_list<uint32_t>{0, 1, 0});
+         }},
+        {"link ordinal past the list", [](Input &in) { in.indexes[0].Desc().link = 2; }},
+        {"link ordinal on kind 1", [](Input &in) { in.indexes[0].Desc().link = 0; }},
+        {"index flag bit 1", [](Input &in) { in.indexes[0].Desc().flags = 2; }},
+        {"empty index name", [](Input &in) { in.indexes[0].Desc().name[0] = 0; }},
+        {"key entry size", [](Input &in) { in.indexes[0].Key(0).size = 13; }},
+        {"key field ordinal", [](Input &in) { in.indexes[0].Key(0).field = 2; }},
+        {"key flag bit 1", [](Input &in) { in.indexes[0].Key(0).flags = 2; }},
         {"field twice in an index",
-         [](Input& in) { in.indexes[0] = Index(1, "ByX", 1, std::initializer_list<uint32_t>{0, 0}); }},
+         [](Input &in) {
+             in.indexes[0] = Index(1, "ByX", 1, std::initializer_list<uint32_t>{0, 0});
+         }},
         {"repeated index id",
-         [](Input& in) { in.indexes.emplace_back(1, "Other", 1, std::initializer_list<uint32_t>{1}); }},
+         [](Input &in) { in.indexes.emplace_back(1, "Other", 1, std::initializer_list<uint32_t>{1}); }},
         {"repeated index name",
-         [](Input& in) { in.indexes.emplace_back(2, "byx", 1, std::initializer_list<uint32_t>{1}); }},
+         [](Input &in) { in.indexes.emplace_back(2, "byx", 1, std::initializer_list<uint32_t>{1}); }},
     };
     TableStructure s;
     Input good = Indexed();
     ASSERT_EQ(good.Prepare(&s), 0u);
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Input in = Indexed();
         c.spoil(in);
         EXPECT_EQ(in.Prepare(&s), 87u) << c.what;

@@ -12,7 +12,7 @@
 #include <cstdint>
 
 namespace ktbl {
-constexpr char kMakerTag[] = "Vantor";                        // 7 bytes with the NUL
+constexpr char kMakerTag[] = "Vantor";                          // 7 bytes with the NUL
 constexpr char kTableFormatName[] = "Vantor Table File Format"; // 25 bytes with the NUL
 constexpr char kIndexFormatName[] = "Vantor Index File Format";
 constexpr char kCreatorName[] = "Vantor Tables";
@@ -68,8 +68,8 @@ static_assert(sizeof(KTBL_Directory) == 24, "section directory");
 
 struct KTBL_TableInfo {
     uint32_t size;
-    uint32_t createdLow, createdHigh;   // FILETIME
-    uint32_t changedLow, changedHigh;   // FILETIME; with changeCount the change stamp
+    uint32_t createdLow, createdHigh; // FILETIME
+    uint32_t changedLow, changedHigh; // FILETIME; with changeCount the change stamp
     uint32_t changeCount;
     uint32_t restructuredLow, restructuredHigh; // FILETIME
     uint32_t structureVersion;
@@ -106,7 +106,7 @@ struct KTBL_LinkFileDesc {
 static_assert(sizeof(KTBL_LinkFileDesc) == 280, "link-file descriptor");
 
 struct KTBL_IndexField {
-    uint32_t size; // 12
+    uint32_t size;  // 12
     uint32_t field; // 0-based field ordinal
     uint32_t flags;
 };

@@ -10,12 +10,12 @@
 #include <string>
 
 namespace {
-uint32_t Number(const char* s) { return static_cast<uint32_t>(std::strtoul(s, nullptr, 0)); }
+uint32_t Number(const char *s) { return static_cast<uint32_t>(std::strtoul(s, nullptr, 0)); }
 constexpr uint32_t kReadWrite = os::kGenericRead | os::kGenericWrite;
 constexpr uint32_t kShareAll = os::kShareRead | os::kShareWrite;
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc < 5)
         return 100;
     std::string mode = argv[1];

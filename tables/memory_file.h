@@ -7,11 +7,11 @@
 #include <vector>
 
 class MemoryTableFile : public TableFileStream {
-public:
+  public:
     MemoryTableFile() = default;
     explicit MemoryTableFile(std::vector<uint8_t> bytes) : bytes(std::move(bytes)) {}
 
-    uint32_t Read(void* buffer, uint32_t n) override {
+    uint32_t Read(void *buffer, uint32_t n) override {
         if (position >= bytes.size())
             return 0;
         uint32_t got = static_cast<uint32_t>(std::min<uint64_t>(n, bytes.size() - position));
@@ -19,7 +19,7 @@ public:
         position += got;
         return got;
     }
-    uint32_t Write(const void* buffer, uint32_t n) override {
+    uint32_t Write(const void *buffer, uint32_t n) override {
         if (bytes.size() < position + n)
             bytes.resize(position + n);
         std::memcpy(bytes.data() + position, buffer, n);
@@ -35,6 +35,6 @@ public:
 
     std::vector<uint8_t> bytes;
 
-private:
+  private:
     uint64_t position = 0;
 };

@@ -6,8 +6,8 @@
 namespace {
 
 // The digits after blanks and sign, as a magnitude capped just above 32 bits.
-bool ParseMagnitude(const char* text, const char** end, bool* negative, uint64_t* magnitude) {
-    const char* p = text;
+bool ParseMagnitude(const char *text, const char **end, bool *negative, uint64_t *magnitude) {
+    const char *p = text;
     while (std::isspace(static_cast<unsigned char>(*p)))
         ++p;
     *negative = *p == '-';
@@ -27,7 +27,7 @@ bool ParseMagnitude(const char* text, const char** end, bool* negative, uint64_t
     return true;
 }
 
-template <class T> std::string Print(const char* format, T value) {
+template <class T> std::string Print(const char *format, T value) {
     char small[64];
     int n = std::snprintf(small, sizeof small, format, value);
     if (n < 0)
@@ -42,7 +42,7 @@ template <class T> std::string Print(const char* format, T value) {
 
 } // namespace
 
-int32_t ParseLong32(const char* text, const char** end) {
+int32_t ParseLong32(const char *text, const char **end) {
     bool negative;
     uint64_t m;
     if (!ParseMagnitude(text, end, &negative, &m))
@@ -52,7 +52,7 @@ int32_t ParseLong32(const char* text, const char** end) {
     return m > 0x7FFFFFFFull ? INT32_MAX : static_cast<int32_t>(m);
 }
 
-uint32_t ParseULong32(const char* text, const char** end) {
+uint32_t ParseULong32(const char *text, const char **end) {
     bool negative;
     uint64_t m;
     if (!ParseMagnitude(text, end, &negative, &m))

@@ -7,8 +7,8 @@
 // strtol/strtoul with 32-bit results: leading blanks and a sign are taken, out-of-range values saturate
 // (strtoul: at 0xFFFFFFFF, also for negative ones; a negative value in range wraps). *end is the first
 // character not used, or `text` itself when no digit was found.
-int32_t ParseLong32(const char* text, const char** end);
-uint32_t ParseULong32(const char* text, const char** end);
+int32_t ParseLong32(const char *text, const char **end);
+uint32_t ParseULong32(const char *text, const char **end);
 
 // "%f" of a double and "%Lf" of a long double.
 std::string PrintFixed(double value);

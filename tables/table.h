@@ -6,7 +6,7 @@
 #include <cstdint>
 
 class Table {
-public:
+  public:
     class Field;
     class FieldsCollection;
 
@@ -15,20 +15,20 @@ public:
 
 // One field of one record (or of the table's structure, with no value).
 class Table::Field {
-public:
+  public:
     virtual ~Field() = default;
     virtual string Name() = 0;
     virtual uint32_t Id() = 0;
     // The value as text; empty when the field has no record.
     virtual string Text() = 0;
     // Stores the value parsed from `text`; false (nothing stored) when the text does not fit the field.
-    virtual bool SetText(const char* text) = 0;
+    virtual bool SetText(const char *text) = 0;
     virtual void SetDefault() = 0;
 };
 
 // The fields of a table or of one record, by ordinal (1..Count) or by id.
 class Table::FieldsCollection {
-public:
+  public:
     virtual ~FieldsCollection() = default;
     virtual uint32_t Count() = 0;
     // Empty for 0 or an ordinal above Count.
@@ -36,5 +36,5 @@ public:
     // The first field with that id; empty if none.
     virtual iref<Table::Field> ItemById(uint32_t id) = 0;
     // Sets this record's fields from `other` (see DTable::FieldsCollection).
-    virtual void Assign(Table::FieldsCollection* other) = 0;
+    virtual void Assign(Table::FieldsCollection *other) = 0;
 };

@@ -3,12 +3,12 @@
 #include <string>
 
 namespace {
-std::string Compose(const char* prefix, const char* resource) {
+std::string Compose(const char *prefix, const char *resource) {
     return std::string(prefix ? prefix : "") + (resource ? resource : "");
 }
 } // namespace
 
-ResourceException::ResourceException(const char* prefix, const char* resource)
+ResourceException::ResourceException(const char *prefix, const char *resource)
     : VantorException(Compose(prefix, resource).c_str()), composed(message), name(resource) {}
 
 ResourceException::~ResourceException() = default;

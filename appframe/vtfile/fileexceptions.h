@@ -4,8 +4,8 @@
 #include "foundation/containers.h"
 
 class ResourceException : public VantorException {
-public:
-    ResourceException(const char* prefix, const char* resource);
+  public:
+    ResourceException(const char *prefix, const char *resource);
     ~ResourceException() override;
 
     string composed;
@@ -13,14 +13,14 @@ public:
 };
 
 class FileException : public ResourceException {
-public:
-    FileException(const char* prefix, const char* path) : ResourceException(prefix, path) {}
+  public:
+    FileException(const char *prefix, const char *path) : ResourceException(prefix, path) {}
     ~FileException() override;
 };
 
 // A damaged index file.
 class IndexCorrupted : public FileException {
-public:
-    explicit IndexCorrupted(const char* path) : FileException("Index corrupted: ", path) {}
+  public:
+    explicit IndexCorrupted(const char *path) : FileException("Index corrupted: ", path) {}
     ~IndexCorrupted() override;
 };

@@ -8,7 +8,7 @@ bool FileFinder::Close() {
     return ok;
 }
 
-bool FileFinder::Find(const char* pattern) {
+bool FileFinder::Find(const char *pattern) {
     Close();
     if (!pattern)
         return false;

@@ -9,24 +9,24 @@
 
 namespace {
 
-const char* OrEmpty(const char* s) { return s ? s : ""; }
+const char *OrEmpty(const char *s) { return s ? s : ""; }
 
-bool SameIgnoringCase(const char* a, const char* b) {
+bool SameIgnoringCase(const char *a, const char *b) {
     for (; *a && *b; ++a, ++b)
         if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
             return false;
     return *a == *b;
 }
 
-bool EndsWithSeparator(const std::string& s) { return !s.empty() && s.back() == PathSeparator(); }
+bool EndsWithSeparator(const std::string &s) { return !s.empty() && s.back() == PathSeparator(); }
 
-bool IsRoot(const string& component) {
+bool IsRoot(const string &component) {
     size_t n = PathRootLength(component.c_str());
     return n > 0 && n == std::strlen(component.c_str());
 }
 
 // Where the file name starts.
-size_t NameStart(const char* path) {
+size_t NameStart(const char *path) {
     size_t start = 0;
     for (size_t i = 0; path[i]; ++i)
         if (IsNameBoundary(path[i]))
@@ -34,7 +34,7 @@ size_t NameStart(const char* path) {
     return start;
 }
 
-string Repeat(const char* part, size_t times) {
+string Repeat(const char *part, size_t times) {
     std::string s;
     for (size_t i = 0; i < times; ++i)
         s += part;
@@ -43,34 +43,34 @@ string Repeat(const char* part, size_t times) {
 
 } // namespace
 
-string ModulePath(void* module) { return string(os::ModulePath(module).c_str()); }
+string ModulePath(void *module) { return string(os::ModulePath(module).c_str()); }
 string TempDirectory() { return string(os::TempDirectory().c_str()); }
 
-string TempFileName(const char* prefix) {
+string TempFileName(const char *prefix) {
     std::string dir = os::TempDirectory();
     if (dir.empty())
         return string("");
     return string(os::TempFileName(dir.c_str(), prefix && *prefix ? prefix : "NEW").c_str());
 }
 
-string FullPath(const char* name) { return string(os::FullPath(OrEmpty(name)).c_str()); }
+string FullPath(const char *name) { return string(os::FullPath(OrEmpty(name)).c_str()); }
 
-string WithDefaultExtension(const char* path, const char* extension) {
-    const char* p = OrEmpty(path);
+string WithDefaultExtension(const char *path, const char *extension) {
+    const char *p = OrEmpty(path);
     if (std::strchr(p + NameStart(p), '.'))
         return string(p);
     return string((std::string(p) + OrEmpty(extension)).c_str());
 }
 
-string BaseName(const char* path) {
-    const char* name = OrEmpty(path) + NameStart(OrEmpty(path));
-    const char* dot = std::strrchr(name, '.');
+string BaseName(const char *path) {
+    const char *name = OrEmpty(path) + NameStart(OrEmpty(path));
+    const char *dot = std::strrchr(name, '.');
     return dot ? string(name, static_cast<int>(dot - name)) : string(name);
 }
 
-string FileNamePart(const char* path) { return string(OrEmpty(path) + NameStart(OrEmpty(path))); }
+string FileNamePart(const char *path) { return string(OrEmpty(path) + NameStart(OrEmpty(path))); }
 
-string DirectoryPart(const char* path) {
+string DirectoryPart(const char *path) {
     std::string p = OrEmpty(path);
     size_t last = p.rfind(PathSeparator());
     if (last == std::string::npos)
@@ -85,29 +85,29 @@ string DirectoryPart(const char* path) {
     return string(p.c_str(), static_cast<int>(last + 1));
 }
 
-string WithTrailingBackslash(const char* path) {
+string WithTrailingBackslash(const char *path) {
     std::string p = OrEmpty(path);
     if (!EndsWithSeparator(p))
         p += PathSeparator();
     return string(p.c_str());
 }
 
-bool FileExists(const char* path) {
+bool FileExists(const char *path) {
     FileFinder finder;
     return path && *path && finder.Find(path) && !(finder.Data().attributes & os::kAttributeDirectory);
 }
 
-std::vector<string> SplitPath(const char* path, bool normalise) {
+std::vector<string> SplitPath(const char *path, bool normalise) {
     std::vector<string> parts;
-    const char* p = OrEmpty(path);
+    const char *p = OrEmpty(path);
     if (!*p)
         return parts;
     size_t root = PathRootLength(p);
     if (root)
         parts.emplace_back(p, static_cast<int>(root));
     const char sep = PathSeparator();
-    for (const char* at = p + root; *at;) {
-        const char* cut = std::strchr(at, sep);
+    for (const char *at = p + root; *at;) {
+        const char *cut = std::strchr(at, sep);
         size_t n = cut ? static_cast<size_t>(cut - at) + 1 : std::strlen(at);
         std::string part(at, n);
         at += n;
@@ -129,21 +129,21 @@ std::vector<string> SplitPath(const char* path, bool normalise) {
     return parts;
 }
 
-string JoinPath(const std::vector<string>& components) {
+string JoinPath(const std::vector<string> &components) {
     std::string s;
-    for (const auto& c : components)
+    for (const auto &c : components)
         s += c.c_str();
     return string(s.c_str());
 }
 
-string ResolvePath(const char* base, const char* path) {
+string ResolvePath(const char *base, const char *path) {
     if (IsAbsolutePath(path))
         return string(path);
     string whole = WithTrailingBackslash(base) + OrEmpty(path);
     return JoinPath(SplitPath(whole.c_str(), true));
 }
 
-string CombinePath(const char* base, const char* path) {
+string CombinePath(const char *base, const char *path) {
     if (!IsAbsolutePath(path))
         return ResolvePath(base, path);
     std::vector<string> l = SplitPath(WithTrailingBackslash(base).c_str(), true);
@@ -156,7 +156,8 @@ string CombinePath(const char* base, const char* path) {
     for (size_t i = 1; i < l.size(); ++i) {
         if (i >= a.size())
             return Repeat(up.c_str(), l.size() - i);
-        if (!SameIgnoringCase(WithTrailingBackslash(a[i].c_str()).c_str(), WithTrailingBackslash(l[i].c_str()).c_str())) {
+        if (!SameIgnoringCase(WithTrailingBackslash(a[i].c_str()).c_str(),
+                              WithTrailingBackslash(l[i].c_str()).c_str())) {
             std::vector<string> rest(a.begin() + static_cast<std::ptrdiff_t>(i), a.end());
             return Repeat(up.c_str(), l.size() - i) + JoinPath(rest);
         }

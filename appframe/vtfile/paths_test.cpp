@@ -10,17 +10,17 @@
 
 namespace {
 
-std::string S(const char* windowsStyle) {
+std::string S(const char *windowsStyle) {
     std::string s = windowsStyle;
-    for (char& c : s)
+    for (char &c : s)
         if (c == '\\')
             c = PathSeparator();
     return s;
 }
 
-std::string Joined(const std::vector<string>& parts) {
+std::string Joined(const std::vector<string> &parts) {
     std::string s;
-    for (const auto& p : parts)
+    for (const auto &p : parts)
         s += std::string("[") + p.c_str() + "]";
     return s;
 }
@@ -29,9 +29,9 @@ std::string Joined(const std::vector<string>& parts) {
 
 TEST(Paths, CombinePath) {
     struct Case {
-        const char* base;
-        const char* path;
-        const char* result;
+        const char *base;
+        const char *path;
+        const char *result;
     } cases[] = {
         {"\\data", "idx\\t.KX", "\\data\\idx\\t.KX"},
         {"\\data\\a\\", "..\\b\\t.KX", "\\data\\b\\t.KX"},
@@ -46,16 +46,16 @@ TEST(Paths, CombinePath) {
         {"\\data\\a", "\\other\\x\\..\\t.KX", "..\\..\\other\\t.KX"},
         {"rel\\dir", "\\x\\y", "\\x\\y"}, // a relative base has no root to share
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_STREQ(CombinePath(S(c.base).c_str(), S(c.path).c_str()).c_str(), S(c.result).c_str())
             << c.base << " + " << c.path;
 }
 
 TEST(Paths, SplitPath) {
     struct Case {
-        const char* path;
+        const char *path;
         bool normalise;
-        const char* parts;
+        const char *parts;
     } cases[] = {
         {"\\a\\b\\c.txt", true, "[\\][a\\][b\\][c.txt]"},
         {"\\a\\..\\..\\b", true, ""}, // climbs above its root
@@ -66,7 +66,7 @@ TEST(Paths, SplitPath) {
         {"dir\\", true, "[dir\\]"},
         {"", true, ""},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(Joined(SplitPath(S(c.path).c_str(), c.normalise)), S(c.parts)) << c.path;
     EXPECT_TRUE(SplitPath(nullptr, true).empty());
     EXPECT_STREQ(JoinPath(SplitPath(S("\\a\\b\\c").c_str(), false)).c_str(), S("\\a\\b\\c").c_str());
@@ -74,10 +74,10 @@ TEST(Paths, SplitPath) {
 
 TEST(Paths, DirectoryAndNameParts) {
     struct Case {
-        const char* path;
-        const char* directory;
-        const char* fileName;
-        const char* baseName;
+        const char *path;
+        const char *directory;
+        const char *fileName;
+        const char *baseName;
     } cases[] = {
         {"\\a\\b.txt", "\\a\\", "b.txt", "b"},
         {"\\a\\b\\", "\\a\\", "", ""},
@@ -86,7 +86,7 @@ TEST(Paths, DirectoryAndNameParts) {
         {"b.txt", "", "b.txt", "b"},
         {"\\x.y\\stars.tar.gz", "\\x.y\\", "stars.tar.gz", "stars.tar"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SCOPED_TRACE(c.path);
         std::string p = S(c.path);
         EXPECT_STREQ(DirectoryPart(p.c_str()).c_str(), S(c.directory).c_str());
@@ -116,10 +116,10 @@ TEST(Paths, TempFileNameUsesThePrefixOrNEW) {
     ASSERT_FALSE(dir.empty());
     EXPECT_EQ(dir.back(), PathSeparator());
     struct Case {
-        const char* prefix;
-        const char* start;
+        const char *prefix;
+        const char *start;
     } cases[] = {{"", "NEW"}, {nullptr, "NEW"}, {"KX", "KX"}, {"KTBLX", "KTB"}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         std::string name = TempFileName(c.prefix).c_str();
         ASSERT_FALSE(name.empty());
         EXPECT_EQ(name.compare(0, dir.size(), dir), 0) << name;
@@ -166,9 +166,9 @@ TEST(FileExceptions, MessageIsPrefixAndName) {
     EXPECT_STREQ(e.name.c_str(), "C:\\data\\stars.KX");
     try {
         throw FileException("Unable to open ", "x.KTBL");
-    } catch (const VantorException& caught) {
+    } catch (const VantorException &caught) {
         EXPECT_STREQ(caught.Message(), "Unable to open x.KTBL");
-        auto* file = dynamic_cast<const ResourceException*>(&caught);
+        auto *file = dynamic_cast<const ResourceException *>(&caught);
         ASSERT_NE(file, nullptr);
         ResourceException copy = *file;
         EXPECT_STREQ(copy.name.c_str(), "x.KTBL");

@@ -6,9 +6,9 @@
 #include <string>
 
 namespace {
-std::string Joined(const std::vector<string>& parts) {
+std::string Joined(const std::vector<string> &parts) {
     std::string s;
-    for (const auto& p : parts)
+    for (const auto &p : parts)
         s += std::string("[") + p.c_str() + "]";
     return s;
 }
@@ -16,9 +16,9 @@ std::string Joined(const std::vector<string>& parts) {
 
 TEST(WindowsPaths, CombinePathOnDrives) {
     struct Case {
-        const char* base;
-        const char* path;
-        const char* result;
+        const char *base;
+        const char *path;
+        const char *result;
     } cases[] = {
         {"C:\\data", "idx\\t.KX", "C:\\data\\idx\\t.KX"},
         {"C:\\data\\a\\", "..\\b\\t.KX", "C:\\data\\b\\t.KX"},
@@ -30,14 +30,14 @@ TEST(WindowsPaths, CombinePathOnDrives) {
         {"\\\\srv\\share\\a", "\\\\SRV\\share\\b\\t.KX", "..\\b\\t.KX"},
         {"C:\\data", "c:x", "c:x"}, // a drive-relative path is another root
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_STREQ(CombinePath(c.base, c.path).c_str(), c.result) << c.base << " + " << c.path;
 }
 
 TEST(WindowsPaths, RootsSplitAndDirectories) {
     struct Split {
-        const char* path;
-        const char* parts;
+        const char *path;
+        const char *parts;
     } splits[] = {
         {"C:\\a\\..\\..\\b", ""},
         {"C:\\a\\b", "[C:\\][a\\][b]"},
@@ -46,17 +46,20 @@ TEST(WindowsPaths, RootsSplitAndDirectories) {
         {"\\\\server", "[\\\\server]"},
         {"\\x", "[\\][x]"},
     };
-    for (const Split& s : splits)
+    for (const Split &s : splits)
         EXPECT_EQ(Joined(SplitPath(s.path, true)), s.parts) << s.path;
 
     struct Directory {
-        const char* path;
-        const char* directory;
+        const char *path;
+        const char *directory;
     } dirs[] = {
-        {"C:\\a\\b.txt", "C:\\a\\"}, {"C:\\a\\b\\", "C:\\a\\"}, {"C:\\", ""},
-        {"\\\\server\\share\\", ""}, {"\\\\server\\share\\x", "\\\\server\\share\\"},
+        {"C:\\a\\b.txt", "C:\\a\\"},
+        {"C:\\a\\b\\", "C:\\a\\"},
+        {"C:\\", ""},
+        {"\\\\server\\share\\", ""},
+        {"\\\\server\\share\\x", "\\\\server\\share\\"},
     };
-    for (const Directory& d : dirs)
+    for (const Directory &d : dirs)
         EXPECT_STREQ(DirectoryPart(d.path).c_str(), d.directory) << d.path;
 }
 

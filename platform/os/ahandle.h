@@ -3,10 +3,10 @@
 #include "platform/os/os.h"
 
 class AHandle {
-public:
+  public:
     explicit AHandle(os::Handle h = os::kInvalidHandle) : handle(h) {}
-    AHandle(const AHandle&) = delete;
-    AHandle& operator=(const AHandle&) = delete;
+    AHandle(const AHandle &) = delete;
+    AHandle &operator=(const AHandle &) = delete;
     virtual ~AHandle() { AHandle::Close(); }
 
     // Closes the current handle, then owns `h`.
@@ -27,6 +27,6 @@ public:
     bool IsValid() const { return handle != os::kInvalidHandle; }
     os::Handle Get() const { return handle; }
 
-protected:
+  protected:
     os::Handle handle;
 };

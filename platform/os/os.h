@@ -17,11 +17,10 @@ constexpr Handle kInvalidHandle = -1;
 // The error vocabulary: Win32 error codes.
 namespace error {
 constexpr uint32_t Success = 0, FileNotFound = 2, PathNotFound = 3, TooManyOpenFiles = 4, AccessDenied = 5,
-                   InvalidHandle = 6, NotEnoughMemory = 8, NoMoreFiles = 18, WriteProtect = 19,
-                   SharingViolation = 32, LockViolation = 33, HandleEof = 38, FileExists = 80,
-                   InvalidParameter = 87, DiskFull = 112, InsufficientBuffer = 122, InvalidName = 123,
-                   NegativeSeek = 131, DirNotEmpty = 145, NotLocked = 158, AlreadyExists = 183,
-                   FilenameTooLong = 206, InvalidWindowHandle = 1400;
+                   InvalidHandle = 6, NotEnoughMemory = 8, NoMoreFiles = 18, WriteProtect = 19, SharingViolation = 32,
+                   LockViolation = 33, HandleEof = 38, FileExists = 80, InvalidParameter = 87, DiskFull = 112,
+                   InsufficientBuffer = 122, InvalidName = 123, NegativeSeek = 131, DirNotEmpty = 145, NotLocked = 158,
+                   AlreadyExists = 183, FilenameTooLong = 206, InvalidWindowHandle = 1400;
 } // namespace error
 
 // Access, sharing, creation and attribute values of CreateFile (the Win32 values).
@@ -37,25 +36,25 @@ constexpr int kBegin = 0, kCurrent = 1, kEnd = 2;
 uint32_t LastError();
 void SetLastError(uint32_t code);
 
-// Opens or creates a file (CreateFile). Sharing is Windows' on win32; natively a share mode of 0 keeps every other opening
-// out (kSharingViolation), any other share mode admits other openings that share too. Returns kInvalidHandle
-// on failure.
-Handle OpenFile(const char* path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags);
+// Opens or creates a file (CreateFile). Sharing is Windows' on win32; natively a share mode of 0 keeps every other
+// opening out (kSharingViolation), any other share mode admits other openings that share too. Returns kInvalidHandle on
+// failure.
+Handle OpenFile(const char *path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags);
 // A second handle on the same open file (same position, same locks), as DuplicateHandle in this process.
 Handle DuplicateHandle(Handle h);
 bool CloseHandle(Handle h);
 
 // Synchronous I/O at the current position. A short read means end of file; *done gets the count either way.
-bool ReadFile(Handle h, void* buffer, uint32_t n, uint32_t* done);
-bool WriteFile(Handle h, const void* buffer, uint32_t n, uint32_t* done);
+bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done);
+bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done);
 // Moves the file position; *position receives the new one.
-bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t* position);
-bool GetFileSize(Handle h, uint64_t* size);
+bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t *position);
+bool GetFileSize(Handle h, uint64_t *size);
 // Ends the file at the current position (shortens or lengthens it).
 bool SetEndOfFile(Handle h);
 bool FlushFileBuffers(Handle h);
 // The last-write time as a FILETIME value.
-bool GetFileWriteTime(Handle h, uint64_t* filetime);
+bool GetFileWriteTime(Handle h, uint64_t *filetime);
 
 // Exclusive byte-range locks that never wait: a range held through another open file (another handle that is
 // not a duplicate, in this or another process) fails with LockViolation. Natively these are open-file-
@@ -64,19 +63,19 @@ bool GetFileWriteTime(Handle h, uint64_t* filetime);
 bool LockFile(Handle h, uint32_t offsetLow, uint32_t offsetHigh, uint32_t lengthLow, uint32_t lengthHigh);
 bool UnlockFile(Handle h, uint32_t offsetLow, uint32_t offsetHigh, uint32_t lengthLow, uint32_t lengthHigh);
 
-bool RemoveFile(const char* path);
-bool MakeDirectory(const char* path);
-bool RemoveEmptyDirectory(const char* path);
+bool RemoveFile(const char *path);
+bool MakeDirectory(const char *path);
+bool RemoveEmptyDirectory(const char *path);
 
 // The directory for temporary files, ending with the separator; empty on failure.
 std::string TempDirectory();
 // GetTempFileNameA with unique 0: creates a new empty file named from the first three characters of prefix and
 // a unique number in dir, and returns its path; empty on failure.
-std::string TempFileName(const char* dir, const char* prefix);
+std::string TempFileName(const char *dir, const char *prefix);
 // The absolute form of a path (GetFullPathNameA); empty on failure.
-std::string FullPath(const char* path);
+std::string FullPath(const char *path);
 // The path of the running program (module null) or of a loaded module; empty on failure.
-std::string ModulePath(void* module);
+std::string ModulePath(void *module);
 
 // One match of a directory search (the parts of WIN32_FIND_DATAA the system uses).
 struct FindData {
@@ -87,24 +86,24 @@ struct FindData {
 };
 // Starts a search for a path whose last component may hold the wildcards * and ?; kInvalidHandle when nothing
 // matches (FileNotFound).
-Handle FindFirst(const char* pattern, FindData* data);
+Handle FindFirst(const char *pattern, FindData *data);
 // The next match; false (NoMoreFiles) when there is none.
-bool FindNext(Handle search, FindData* data);
+bool FindNext(Handle search, FindData *data);
 bool FindClose(Handle search);
 
 // A recursive critical section: the owning thread may enter it again; it is free when left as often.
 class CriticalSection {
-public:
+  public:
     CriticalSection();
     ~CriticalSection();
-    CriticalSection(const CriticalSection&) = delete;
-    CriticalSection& operator=(const CriticalSection&) = delete;
+    CriticalSection(const CriticalSection &) = delete;
+    CriticalSection &operator=(const CriticalSection &) = delete;
     void Enter();
     bool TryEnter();
     void Leave();
 
-private:
-    void* impl;
+  private:
+    void *impl;
 };
 
 void Sleep(uint32_t milliseconds);
@@ -116,10 +115,10 @@ void DebugHook();
 
 // Other processes, for tools and tests: starts the program with the arguments (argv[0] is the program path);
 // kInvalidHandle on failure.
-Handle StartProcess(const std::vector<std::string>& argv);
+Handle StartProcess(const std::vector<std::string> &argv);
 // Waits up to `milliseconds` for the process to end; true with its exit code if it ended. A finished wait
 // releases the handle; a process not yet ended keeps it.
-bool WaitProcess(Handle process, uint32_t milliseconds, uint32_t* exitCode);
+bool WaitProcess(Handle process, uint32_t milliseconds, uint32_t *exitCode);
 // Ends the process and releases the handle.
 void KillProcess(Handle process);
 

@@ -18,7 +18,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
+extern char **environ;
 
 namespace os {
 namespace {
@@ -73,7 +73,7 @@ bool FailErrno() { return Fail(FromErrno(errno)); }
 
 int Fd(Handle h) { return h >= 0 && h <= INT_MAX ? static_cast<int>(h) : -1; }
 
-uint64_t ToFileTime(const struct timespec& t) {
+uint64_t ToFileTime(const struct timespec &t) {
     int64_t ticks = static_cast<int64_t>(t.tv_sec) * 10000000 + t.tv_nsec / 100;
     if (ticks < -static_cast<int64_t>(kUnixEpochTicks))
         return 0;
@@ -81,7 +81,7 @@ uint64_t ToFileTime(const struct timespec& t) {
 }
 
 // Byte-range arguments as a POSIX range; false for a range beyond what off_t holds.
-bool Range(uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh, struct flock* fl) {
+bool Range(uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh, struct flock *fl) {
     uint64_t offset = static_cast<uint64_t>(offHigh) << 32 | offLow;
     uint64_t length = static_cast<uint64_t>(lenHigh) << 32 | lenLow;
     if (offset > static_cast<uint64_t>(INT64_MAX) || length > static_cast<uint64_t>(INT64_MAX) - offset)
@@ -94,12 +94,12 @@ bool Range(uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh,
 }
 
 struct Search {
-    DIR* dir = nullptr;
+    DIR *dir = nullptr;
     std::string directory; // with its trailing '/', or empty for the current directory
     std::string pattern;
 };
 
-bool Fill(const std::string& path, const char* name, FindData* data) {
+bool Fill(const std::string &path, const char *name, FindData *data) {
     struct stat st;
     if (::lstat(path.c_str(), &st) != 0)
         return false;
@@ -112,8 +112,8 @@ bool Fill(const std::string& path, const char* name, FindData* data) {
     return true;
 }
 
-bool NextMatch(Search* s, FindData* data) {
-    while (struct dirent* e = ::readdir(s->dir)) {
+bool NextMatch(Search *s, FindData *data) {
+    while (struct dirent *e = ::readdir(s->dir)) {
         if (::fnmatch(s->pattern.c_str(), e->d_name, 0) == 0 && Fill(s->directory + e->d_name, e->d_name, data))
             return true;
     }
@@ -125,7 +125,7 @@ bool NextMatch(Search* s, FindData* data) {
 uint32_t LastError() { return lastError; }
 void SetLastError(uint32_t code) { lastError = code; }
 
-Handle OpenFile(const char* path, uint32_t access, uint32_t share, uint32_t creation, uint32_t) {
+Handle OpenFile(const char *path, uint32_t access, uint32_t share, uint32_t creation, uint32_t) {
     if (!path || !*path)
         return Fail(error::PathNotFound), kInvalidHandle;
     int flags = O_CLOEXEC;
@@ -183,10 +183,10 @@ bool CloseHandle(Handle h) {
     return true;
 }
 
-bool ReadFile(Handle h, void* buffer, uint32_t n, uint32_t* done) {
+bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
     uint32_t total = 0;
     while (total < n) {
-        ssize_t r = ::read(Fd(h), static_cast<char*>(buffer) + total, n - total);
+        ssize_t r = ::read(Fd(h), static_cast<char *>(buffer) + total, n - total);
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0) {
@@ -201,10 +201,10 @@ bool ReadFile(Handle h, void* buffer, uint32_t n, uint32_t* done) {
     return true;
 }
 
-bool WriteFile(Handle h, const void* buffer, uint32_t n, uint32_t* done) {
+bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
     uint32_t total = 0;
     while (total < n) {
-        ssize_t w = ::write(Fd(h), static_cast<const char*>(buffer) + total, n - total);
+        ssize_t w = ::write(Fd(h), static_cast<const char *>(buffer) + total, n - total);
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0) {
@@ -217,7 +217,7 @@ bool WriteFile(Handle h, const void* buffer, uint32_t n, uint32_t* done) {
     return true;
 }
 
-bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t* position) {
+bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t *position) {
     int whence = origin == kBegin ? SEEK_SET : origin == kCurrent ? SEEK_CUR : origin == kEnd ? SEEK_END : -1;
     if (whence < 0)
         return Fail(error::InvalidParameter);
@@ -228,7 +228,7 @@ bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t* position) 
     return true;
 }
 
-bool GetFileSize(Handle h, uint64_t* size) {
+bool GetFileSize(Handle h, uint64_t *size) {
     struct stat st;
     if (::fstat(Fd(h), &st) != 0)
         return FailErrno();
@@ -245,7 +245,7 @@ bool SetEndOfFile(Handle h) {
 
 bool FlushFileBuffers(Handle h) { return ::fsync(Fd(h)) == 0 || FailErrno(); }
 
-bool GetFileWriteTime(Handle h, uint64_t* filetime) {
+bool GetFileWriteTime(Handle h, uint64_t *filetime) {
     struct stat st;
     if (::fstat(Fd(h), &st) != 0)
         return FailErrno();
@@ -278,30 +278,30 @@ bool UnlockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, ui
     return ::fcntl(Fd(h), F_OFD_SETLK, &fl) == 0 || FailErrno();
 }
 
-bool RemoveFile(const char* path) {
+bool RemoveFile(const char *path) {
     struct stat st;
     if (path && ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode))
         return Fail(error::AccessDenied);
     return (path && ::unlink(path) == 0) || (path ? FailErrno() : Fail(error::InvalidParameter));
 }
 
-bool MakeDirectory(const char* path) {
+bool MakeDirectory(const char *path) {
     if (::mkdir(path, 0777) != 0)
         return errno == EEXIST ? Fail(error::AlreadyExists) : FailErrno();
     return true;
 }
 
-bool RemoveEmptyDirectory(const char* path) { return ::rmdir(path) == 0 || FailErrno(); }
+bool RemoveEmptyDirectory(const char *path) { return ::rmdir(path) == 0 || FailErrno(); }
 
 std::string TempDirectory() {
-    const char* dir = std::getenv("TMPDIR");
+    const char *dir = std::getenv("TMPDIR");
     std::string d = dir && *dir == '/' ? dir : "/tmp";
     if (d.back() != '/')
         d += '/';
     return d;
 }
 
-std::string TempFileName(const char* dir, const char* prefix) {
+std::string TempFileName(const char *dir, const char *prefix) {
     if (!dir || !*dir)
         return Fail(error::PathNotFound), std::string();
     std::string base = dir;
@@ -328,7 +328,7 @@ std::string TempFileName(const char* dir, const char* prefix) {
     return Fail(error::FileExists), std::string();
 }
 
-std::string FullPath(const char* path) {
+std::string FullPath(const char *path) {
     if (!path || !*path)
         return Fail(error::InvalidName), std::string();
     std::string whole = path;
@@ -355,14 +355,14 @@ std::string FullPath(const char* path) {
         i = j + 1;
     }
     std::string result;
-    for (const auto& p : parts)
+    for (const auto &p : parts)
         result += "/" + p;
     if (result.empty() || whole.back() == '/')
         result += "/";
     return result;
 }
 
-std::string ModulePath(void* module) {
+std::string ModulePath(void *module) {
     if (module)
         return Fail(error::InvalidHandle), std::string();
     char buffer[PATH_MAX];
@@ -372,12 +372,12 @@ std::string ModulePath(void* module) {
     return std::string(buffer, static_cast<size_t>(n));
 }
 
-Handle FindFirst(const char* pattern, FindData* data) {
+Handle FindFirst(const char *pattern, FindData *data) {
     if (!pattern || !*pattern)
         return Fail(error::FileNotFound), kInvalidHandle;
     std::string p = pattern;
     size_t slash = p.rfind('/');
-    auto* s = new Search;
+    auto *s = new Search;
     s->directory = slash == std::string::npos ? std::string() : p.substr(0, slash + 1);
     s->pattern = slash == std::string::npos ? p : p.substr(slash + 1);
     if (s->pattern.empty()) {
@@ -398,26 +398,26 @@ Handle FindFirst(const char* pattern, FindData* data) {
     return reinterpret_cast<Handle>(s);
 }
 
-bool FindNext(Handle search, FindData* data) {
+bool FindNext(Handle search, FindData *data) {
     if (search == kInvalidHandle || search == 0)
         return Fail(error::InvalidHandle);
-    return NextMatch(reinterpret_cast<Search*>(search), data);
+    return NextMatch(reinterpret_cast<Search *>(search), data);
 }
 
 bool FindClose(Handle search) {
     if (search == kInvalidHandle || search == 0)
         return Fail(error::InvalidHandle);
-    auto* s = reinterpret_cast<Search*>(search);
+    auto *s = reinterpret_cast<Search *>(search);
     ::closedir(s->dir);
     delete s;
     return true;
 }
 
 CriticalSection::CriticalSection() : impl(new std::recursive_mutex) {}
-CriticalSection::~CriticalSection() { delete static_cast<std::recursive_mutex*>(impl); }
-void CriticalSection::Enter() { static_cast<std::recursive_mutex*>(impl)->lock(); }
-bool CriticalSection::TryEnter() { return static_cast<std::recursive_mutex*>(impl)->try_lock(); }
-void CriticalSection::Leave() { static_cast<std::recursive_mutex*>(impl)->unlock(); }
+CriticalSection::~CriticalSection() { delete static_cast<std::recursive_mutex *>(impl); }
+void CriticalSection::Enter() { static_cast<std::recursive_mutex *>(impl)->lock(); }
+bool CriticalSection::TryEnter() { return static_cast<std::recursive_mutex *>(impl)->try_lock(); }
+void CriticalSection::Leave() { static_cast<std::recursive_mutex *>(impl)->unlock(); }
 
 void Sleep(uint32_t milliseconds) {
     struct timespec t = {static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};
@@ -433,7 +433,7 @@ uint64_t SystemTimeAsFileTime() {
 
 void DebugHook() {
     // Only when a debugger is attached (a tracer), as the Windows hook breaks only into a present debugger.
-    FILE* f = std::fopen("/proc/self/status", "r");
+    FILE *f = std::fopen("/proc/self/status", "r");
     if (!f)
         return;
     char line[256];
@@ -446,12 +446,12 @@ void DebugHook() {
         std::raise(SIGTRAP);
 }
 
-Handle StartProcess(const std::vector<std::string>& argv) {
+Handle StartProcess(const std::vector<std::string> &argv) {
     if (argv.empty())
         return Fail(error::InvalidParameter), kInvalidHandle;
-    std::vector<char*> args;
-    for (const auto& a : argv)
-        args.push_back(const_cast<char*>(a.c_str()));
+    std::vector<char *> args;
+    for (const auto &a : argv)
+        args.push_back(const_cast<char *>(a.c_str()));
     args.push_back(nullptr);
     pid_t pid;
     int rc = ::posix_spawn(&pid, args[0], nullptr, nullptr, args.data(), environ);
@@ -460,7 +460,7 @@ Handle StartProcess(const std::vector<std::string>& argv) {
     return pid;
 }
 
-bool WaitProcess(Handle process, uint32_t milliseconds, uint32_t* exitCode) {
+bool WaitProcess(Handle process, uint32_t milliseconds, uint32_t *exitCode) {
     for (uint32_t waited = 0;; waited += 2) {
         int status;
         pid_t r = ::waitpid(static_cast<pid_t>(process), &status, WNOHANG);

@@ -18,7 +18,7 @@ struct TempFile {
     std::string path;
 };
 
-os::Handle Open(const std::string& path, uint32_t share = kShareAll, uint32_t creation = os::kOpenExisting) {
+os::Handle Open(const std::string &path, uint32_t share = kShareAll, uint32_t creation = os::kOpenExisting) {
     return os::OpenFile(path.c_str(), kReadWrite, share, creation, os::kAttributeNormal);
 }
 
@@ -94,7 +94,7 @@ TEST(OsLock, ConflictsAcrossOpeningsButNotAcrossDuplicates) {
         uint32_t offset;
         bool free;
     } probes[] = {{99, true}, {100, false}, {111, false}, {112, true}};
-    for (const Probe& p : probes) {
+    for (const Probe &p : probes) {
         SCOPED_TRACE(p.offset);
         bool got = os::LockFile(b.Get(), p.offset, 0, 1, 0);
         EXPECT_EQ(got, p.free);

@@ -9,9 +9,9 @@ namespace {
 HANDLE H(Handle h) { return reinterpret_cast<HANDLE>(h); }
 Handle Of(HANDLE h) { return reinterpret_cast<Handle>(h); }
 
-uint64_t Ticks(const FILETIME& ft) { return static_cast<uint64_t>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime; }
+uint64_t Ticks(const FILETIME &ft) { return static_cast<uint64_t>(ft.dwHighDateTime) << 32 | ft.dwLowDateTime; }
 
-void Fill(const WIN32_FIND_DATAA& w, FindData* data) {
+void Fill(const WIN32_FIND_DATAA &w, FindData *data) {
     data->attributes = w.dwFileAttributes;
     data->creationTime = Ticks(w.ftCreationTime);
     data->accessTime = Ticks(w.ftLastAccessTime);
@@ -21,7 +21,7 @@ void Fill(const WIN32_FIND_DATAA& w, FindData* data) {
 }
 
 // Quotes one argument for CreateProcess the way the C runtime splits it again.
-std::string Quote(const std::string& arg) {
+std::string Quote(const std::string &arg) {
     if (!arg.empty() && arg.find_first_of(" \t\"") == std::string::npos)
         return arg;
     std::string q = "\"";
@@ -44,7 +44,7 @@ std::string Quote(const std::string& arg) {
 uint32_t LastError() { return ::GetLastError(); }
 void SetLastError(uint32_t code) { ::SetLastError(code); }
 
-Handle OpenFile(const char* path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags) {
+Handle OpenFile(const char *path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags) {
     return Of(::CreateFileA(path, access, share, nullptr, creation, flags, nullptr));
 }
 
@@ -58,21 +58,21 @@ Handle DuplicateHandle(Handle h) {
 
 bool CloseHandle(Handle h) { return ::CloseHandle(H(h)) != 0; }
 
-bool ReadFile(Handle h, void* buffer, uint32_t n, uint32_t* done) {
+bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
     DWORD got = 0;
     BOOL ok = ::ReadFile(H(h), buffer, n, &got, nullptr);
     *done = got;
     return ok != 0;
 }
 
-bool WriteFile(Handle h, const void* buffer, uint32_t n, uint32_t* done) {
+bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
     DWORD put = 0;
     BOOL ok = ::WriteFile(H(h), buffer, n, &put, nullptr);
     *done = put;
     return ok != 0;
 }
 
-bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t* position) {
+bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t *position) {
     LONG high = static_cast<LONG>(distance >> 32);
     DWORD low = ::SetFilePointer(H(h), static_cast<LONG>(distance & 0xFFFFFFFF), &high, static_cast<DWORD>(origin));
     if (low == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR)
@@ -81,7 +81,7 @@ bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t* position) 
     return true;
 }
 
-bool GetFileSize(Handle h, uint64_t* size) {
+bool GetFileSize(Handle h, uint64_t *size) {
     LARGE_INTEGER s;
     if (!::GetFileSizeEx(H(h), &s))
         return false;
@@ -92,7 +92,7 @@ bool GetFileSize(Handle h, uint64_t* size) {
 bool SetEndOfFile(Handle h) { return ::SetEndOfFile(H(h)) != 0; }
 bool FlushFileBuffers(Handle h) { return ::FlushFileBuffers(H(h)) != 0; }
 
-bool GetFileWriteTime(Handle h, uint64_t* filetime) {
+bool GetFileWriteTime(Handle h, uint64_t *filetime) {
     FILETIME ft;
     if (!::GetFileTime(H(h), nullptr, nullptr, &ft))
         return false;
@@ -108,9 +108,9 @@ bool UnlockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, ui
     return ::UnlockFile(H(h), offLow, offHigh, lenLow, lenHigh) != 0;
 }
 
-bool RemoveFile(const char* path) { return ::DeleteFileA(path) != 0; }
-bool MakeDirectory(const char* path) { return ::CreateDirectoryA(path, nullptr) != 0; }
-bool RemoveEmptyDirectory(const char* path) { return ::RemoveDirectoryA(path) != 0; }
+bool RemoveFile(const char *path) { return ::DeleteFileA(path) != 0; }
+bool MakeDirectory(const char *path) { return ::CreateDirectoryA(path, nullptr) != 0; }
+bool RemoveEmptyDirectory(const char *path) { return ::RemoveDirectoryA(path) != 0; }
 
 std::string TempDirectory() {
     char buffer[MAX_PATH + 1];
@@ -118,14 +118,14 @@ std::string TempDirectory() {
     return n == 0 || n >= sizeof buffer ? std::string() : std::string(buffer, n);
 }
 
-std::string TempFileName(const char* dir, const char* prefix) {
+std::string TempFileName(const char *dir, const char *prefix) {
     char buffer[MAX_PATH];
     if (!::GetTempFileNameA(dir, prefix, 0, buffer))
         return std::string();
     return buffer;
 }
 
-std::string FullPath(const char* path) {
+std::string FullPath(const char *path) {
     char buffer[MAX_PATH];
     DWORD n = ::GetFullPathNameA(path ? path : "", sizeof buffer, buffer, nullptr);
     if (n == 0)
@@ -140,13 +140,13 @@ std::string FullPath(const char* path) {
     return big;
 }
 
-std::string ModulePath(void* module) {
+std::string ModulePath(void *module) {
     char buffer[260];
     DWORD n = ::GetModuleFileNameA(static_cast<HMODULE>(module), buffer, sizeof buffer);
     return n == 0 ? std::string() : std::string(buffer, n);
 }
 
-Handle FindFirst(const char* pattern, FindData* data) {
+Handle FindFirst(const char *pattern, FindData *data) {
     WIN32_FIND_DATAA w;
     HANDLE h = ::FindFirstFileA(pattern, &w);
     if (h != INVALID_HANDLE_VALUE)
@@ -154,7 +154,7 @@ Handle FindFirst(const char* pattern, FindData* data) {
     return Of(h);
 }
 
-bool FindNext(Handle search, FindData* data) {
+bool FindNext(Handle search, FindData *data) {
     WIN32_FIND_DATAA w;
     if (!::FindNextFileA(H(search), &w))
         return false;
@@ -165,15 +165,15 @@ bool FindNext(Handle search, FindData* data) {
 bool FindClose(Handle search) { return ::FindClose(H(search)) != 0; }
 
 CriticalSection::CriticalSection() : impl(new CRITICAL_SECTION) {
-    ::InitializeCriticalSection(static_cast<CRITICAL_SECTION*>(impl));
+    ::InitializeCriticalSection(static_cast<CRITICAL_SECTION *>(impl));
 }
 CriticalSection::~CriticalSection() {
-    ::DeleteCriticalSection(static_cast<CRITICAL_SECTION*>(impl));
-    delete static_cast<CRITICAL_SECTION*>(impl);
+    ::DeleteCriticalSection(static_cast<CRITICAL_SECTION *>(impl));
+    delete static_cast<CRITICAL_SECTION *>(impl);
 }
-void CriticalSection::Enter() { ::EnterCriticalSection(static_cast<CRITICAL_SECTION*>(impl)); }
-bool CriticalSection::TryEnter() { return ::TryEnterCriticalSection(static_cast<CRITICAL_SECTION*>(impl)) != 0; }
-void CriticalSection::Leave() { ::LeaveCriticalSection(static_cast<CRITICAL_SECTION*>(impl)); }
+void CriticalSection::Enter() { ::EnterCriticalSection(static_cast<CRITICAL_SECTION *>(impl)); }
+bool CriticalSection::TryEnter() { return ::TryEnterCriticalSection(static_cast<CRITICAL_SECTION *>(impl)) != 0; }
+void CriticalSection::Leave() { ::LeaveCriticalSection(static_cast<CRITICAL_SECTION *>(impl)); }
 
 void Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
 
@@ -191,13 +191,13 @@ void DebugHook() {
         ::DebugBreak();
 }
 
-Handle StartProcess(const std::vector<std::string>& argv) {
+Handle StartProcess(const std::vector<std::string> &argv) {
     if (argv.empty()) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return kInvalidHandle;
     }
     std::string line;
-    for (const auto& a : argv)
+    for (const auto &a : argv)
         line += (line.empty() ? "" : " ") + Quote(a);
     STARTUPINFOA si = {};
     si.cb = sizeof si;
@@ -208,7 +208,7 @@ Handle StartProcess(const std::vector<std::string>& argv) {
     return Of(pi.hProcess);
 }
 
-bool WaitProcess(Handle process, uint32_t milliseconds, uint32_t* exitCode) {
+bool WaitProcess(Handle process, uint32_t milliseconds, uint32_t *exitCode) {
     if (::WaitForSingleObject(H(process), milliseconds) != WAIT_OBJECT_0)
         return false;
     DWORD code = 0;

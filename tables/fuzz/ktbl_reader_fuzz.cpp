@@ -6,7 +6,7 @@
 
 #include <cstdlib>
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     MemoryTableFile file(std::vector<uint8_t>(data, data + size));
     TableLayout layout;
     uint32_t result = ReadTableFile(file, &layout);
