@@ -3,6 +3,7 @@
 #include "app/appstate.h"
 #include "app/filedialogs.h"
 #include "appframe/vtapp/boxes.h"
+#include "appframe/vtfile/paths.h"
 #include "foundation/topmost.h"
 #include "platform/lumeor/lumeor.h"
 #include "resources/resource.h"
@@ -16,19 +17,6 @@ LRESULT CALLBACK SkyglassProc(HWND window, UINT message, WPARAM wParam, LPARAM l
     if (message == DWM_CREATEOBJECT)
         return reinterpret_cast<LRESULT>(new Skyglass(window, wParam));
     return DWindow::WindowProc(window, message, wParam, lParam);
-}
-
-// The name with `extension` appended when its file name part has none. (Interim: moves to the path module.)
-string WithDefaultExtension(const string& name, const char* extension) {
-    const char* text = name.c_str();
-    const char* file = text;
-    for (const char* p = text; *p; ++p)
-        if (*p == '\\' || *p == '/' || *p == ':')
-            file = p + 1;
-    for (const char* p = file; *p; ++p)
-        if (*p == '.')
-            return name;
-    return string(name + extension);
 }
 
 HICON LoadAppIcon(int size) {
@@ -174,7 +162,7 @@ bool Skyglass::Save(bool askName) {
         }
         if (!name.c_str()[0])
             return false;
-        name = WithDefaultExtension(name, kConstellationExtension);
+        name = WithDefaultExtension(name.c_str(), kConstellationExtension);
     }
     bool saved = SendView(vm::Save, reinterpret_cast<WPARAM>(name.c_str())) != 0;
     RefreshTitle();
@@ -184,7 +172,7 @@ bool Skyglass::Save(bool askName) {
 bool Skyglass::Open(const char* fileName) {
     if (!fileName)
         return false;
-    string name = WithDefaultExtension(string(fileName), kConstellationExtension);
+    string name = WithDefaultExtension(fileName, kConstellationExtension);
     if (SendView(vm::Load, reinterpret_cast<WPARAM>(name.c_str())) == 0)
         return false;
     RefreshTitle();
