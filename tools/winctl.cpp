@@ -1,6 +1,7 @@
 // A small Windows helper for the scripts: waits for a window class to exist, or asks it to close.
 //   winctl wait CLASS [TIMEOUT_MS]   exit 0 once a top-level window of CLASS exists, 1 on time-out
 //   winctl close CLASS               posts WM_CLOSE to it; exit 1 when there is none
+//   winctl command CLASS CHILDCLASS ID    posts WM_COMMAND ID to the CHILDCLASS child of CLASS
 //   winctl show CLASS                prints its title, rectangle, visibility and show state
 #include <windows.h>
 
@@ -29,6 +30,14 @@ int main(int argc, char** argv) {
         if (!window)
             return 1;
         PostMessageA(window, WM_CLOSE, 0, 0);
+        return 0;
+    }
+    if (std::strcmp(argv[1], "command") == 0 && argc > 4) {
+        HWND window = FindWindowA(cls, nullptr);
+        HWND child = window ? FindWindowExA(window, nullptr, argv[3], nullptr) : nullptr;
+        if (!child)
+            return 1;
+        PostMessageA(child, WM_COMMAND, std::strtoul(argv[4], nullptr, 10), 0);
         return 0;
     }
     if (std::strcmp(argv[1], "show") == 0) {

@@ -1,0 +1,167 @@
+#include "tools/e2e/session.h"
+
+#include <algorithm>
+
+namespace e2e {
+
+std::string WindowsPath(const std::string& path) {
+    if (path.empty() || path[0] != '/')
+        return path;
+    std::string w = "Z:" + path;
+    std::replace(w.begin(), w.end(), '/', '\\');
+    return w;
+}
+
+Session::Session(const std::string& exe, const std::string& arguments) {
+    std::string line = "\"" + WindowsPath(exe) + "\"";
+    if (!arguments.empty())
+        line += " " + arguments;
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    startup.dwFlags = STARTF_USESHOWWINDOW;
+    startup.wShowWindow = SW_SHOWNORMAL;
+    std::vector<char> buffer(line.begin(), line.end());
+    buffer.push_back('\0');
+    if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+        process = info.hProcess;
+        WaitForInputIdle(process, 10000);
+    }
+}
+
+Session::~Session() {
+    if (!process)
+        return;
+    if (WaitForSingleObject(process, 0) == WAIT_TIMEOUT) {
+        TerminateProcess(process, 1);
+        WaitForSingleObject(process, 5000);
+    }
+    CloseHandle(info.hThread);
+    CloseHandle(process);
+}
+
+namespace {
+struct Search {
+    DWORD pid;
+    HWND differentFrom;
+    HWND found;
+};
+BOOL CALLBACK FindMain(HWND window, LPARAM data) {
+    Search& s = *reinterpret_cast<Search*>(data);
+    char cls[64] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == s.pid && std::string(cls) == "SKYGLASS" && window != s.differentFrom && IsWindowVisible(window)) {
+        s.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+HWND Session::MainWindow(DWORD ms, HWND differentFrom) {
+    DWORD start = GetTickCount();
+    do {
+        Search s{info.dwProcessId, differentFrom, nullptr};
+        EnumWindows(FindMain, reinterpret_cast<LPARAM>(&s));
+        if (s.found)
+            return main = s.found;
+        Sleep(50);
+    } while (GetTickCount() - start < ms);
+    return main = nullptr;
+}
+
+HWND Session::View() { return main ? FindWindowExA(main, nullptr, "3DPOINTS", nullptr) : nullptr; }
+
+void Session::Press(const Chord& chord) {
+    if (main) {
+        SetForegroundWindow(main);
+        Settle(100);
+    }
+    std::vector<INPUT> inputs;
+    auto key = [&inputs](WORD vk, bool up) {
+        INPUT in{};
+        in.type = INPUT_KEYBOARD;
+        in.ki.wVk = vk;
+        in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+        if (vk == VK_LEFT || vk == VK_RIGHT || vk == VK_UP || vk == VK_DOWN || vk == VK_INSERT || vk == VK_DELETE)
+            in.ki.dwFlags |= KEYEVENTF_EXTENDEDKEY;
+        inputs.push_back(in);
+    };
+    for (WORD m : chord.modifiers)
+        key(m, false);
+    key(chord.key, false);
+    key(chord.key, true);
+    for (auto it = chord.modifiers.rbegin(); it != chord.modifiers.rend(); ++it)
+        key(*it, true);
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void Session::Settle(DWORD ms) {
+    if (process)
+        WaitForInputIdle(process, ms);
+    Sleep(ms);
+}
+
+bool Session::WaitForExit(DWORD ms) { return process && WaitForSingleObject(process, ms) == WAIT_OBJECT_0; }
+
+DWORD Session::ExitCode() const {
+    DWORD code = STILL_ACTIVE;
+    if (process)
+        GetExitCodeProcess(process, &code);
+    return code;
+}
+
+std::string Session::Title() {
+    char text[512] = "";
+    if (main)
+        GetWindowTextA(main, text, sizeof text);
+    return text;
+}
+
+namespace {
+// Reads the client area from the screen (the window belongs to another process) through a 32-bit DIB.
+std::vector<DWORD> ClientPixels(HWND window) {
+    RECT r;
+    if (!window || !GetClientRect(window, &r) || r.right <= 0 || r.bottom <= 0)
+        return {};
+    int w = r.right, h = r.bottom;
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof bi.bmiHeader;
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP dib = CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, dib);
+    BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
+    GdiFlush();
+    std::vector<DWORD> pixels(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + static_cast<size_t>(w) * h);
+    SelectObject(memory, old);
+    DeleteObject(dib);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return pixels;
+}
+} // namespace
+
+int LitPixels(HWND window) {
+    int n = 0;
+    for (DWORD p : ClientPixels(window))
+        n += (p & 0xFFFFFF) != 0;
+    return n;
+}
+
+unsigned long long PixelHash(HWND window) {
+    unsigned long long h = 1469598103934665603ull;
+    for (DWORD p : ClientPixels(window))
+        h = (h ^ (p & 0xFFFFFF)) * 1099511628211ull;
+    return h;
+}
+
+} // namespace e2e
