@@ -15,6 +15,12 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         return reinterpret_cast<LRESULT>(RecordingView::last = new RecordingView(window, wParam));
     return DWindow::WindowProc(window, message, wParam, lParam);
 }
+// The view's state words change only in the bits of the mask; the answer is those bits as they were.
+unsigned SetMasked(unsigned& word, WPARAM mask, LPARAM values) {
+    unsigned before = word & mask;
+    word = (word & ~mask) | (values & mask);
+    return before;
+}
 } // namespace
 
 void RecordingView::Register(const char* className) {
@@ -82,25 +88,16 @@ LRESULT RecordingView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam)
         return 1;
     case vm::GetSight:
         return sight & wParam;
-    case vm::SetSight: {
-        unsigned before = sight & wParam;
-        sight = (sight & ~wParam) | (lParam & wParam);
-        return before;
-    }
+    case vm::SetSight:
+        return SetMasked(sight, wParam, lParam);
     case vm::GetStarDisplay:
         return starDisplayOff & wParam;
-    case vm::SetStarDisplay: {
-        unsigned before = starDisplayOff & wParam;
-        starDisplayOff = (starDisplayOff & ~wParam) | (lParam & wParam);
-        return before;
-    }
+    case vm::SetStarDisplay:
+        return SetMasked(starDisplayOff, wParam, lParam);
     case vm::GetOsdModes:
         return osdModes & wParam;
-    case vm::SetOsdModes: {
-        unsigned before = osdModes & wParam;
-        osdModes = (osdModes & ~wParam) | (lParam & wParam);
-        return before;
-    }
+    case vm::SetOsdModes:
+        return SetMasked(osdModes, wParam, lParam);
     case vm::Attached:
         if (onAttached)
             onAttached(*this, reinterpret_cast<HWND>(wParam));
