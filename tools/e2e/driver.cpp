@@ -89,9 +89,9 @@ void FlyThroughTheGrid(const std::string& exe) {
     for (int i = 0; i < 12; ++i)
         s.Press({VK_DOWN, {}});
     s.Settle(500);
-    int far = e2e::LitPixels(view);
-    Check(far > 0 && far < lit, "Down backs away from the grid");
-    std::printf("     %d lit pixels\n", far);
+    int backedOff = e2e::LitPixels(view);
+    Check(backedOff > 0 && backedOff < lit, "Down backs away from the grid");
+    std::printf("     %d lit pixels\n", backedOff);
 
     const struct {
         e2e::Chord chord;
