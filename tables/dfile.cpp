@@ -44,18 +44,31 @@ DFile *DFile::Open(const char *path, uint32_t access, uint32_t share, uint32_t c
     return new DFile(path, h, access, share);
 }
 
+// A transfer that meets another process's byte-range lock (Windows enforces them) waits for the lock to pass
+// and goes on, as DFile::Lock does; any other failure is the I/O failure.
+template <class Transfer> static uint32_t RetryingPassingLocks(uint32_t n, Transfer transfer) {
+    uint32_t total = 0;
+    for (;;) {
+        uint32_t done = 0;
+        if (transfer(total, n - total, &done))
+            return total + done;
+        total += done;
+        if (os::LastError() != os::error::LockViolation)
+            ThrowIOFailure();
+        os::Sleep(static_cast<uint32_t>(std::rand() % 10));
+    }
+}
+
 uint32_t DFile::Read(void *buffer, uint32_t n) {
-    uint32_t done = 0;
-    if (!os::ReadFile(handle.Get(), buffer, n, &done))
-        ThrowIOFailure();
-    return done;
+    return RetryingPassingLocks(n, [&](uint32_t at, uint32_t count, uint32_t *done) {
+        return os::ReadFile(handle.Get(), static_cast<uint8_t *>(buffer) + at, count, done);
+    });
 }
 
 uint32_t DFile::Write(const void *buffer, uint32_t n) {
-    uint32_t done = 0;
-    if (!os::WriteFile(handle.Get(), buffer, n, &done))
-        ThrowIOFailure();
-    return done;
+    return RetryingPassingLocks(n, [&](uint32_t at, uint32_t count, uint32_t *done) {
+        return os::WriteFile(handle.Get(), static_cast<const uint8_t *>(buffer) + at, count, done);
+    });
 }
 
 int64_t DFile::Seek(int64_t position, int origin) {

@@ -55,9 +55,10 @@ class DFile {
     // Opens a file with OpenFile's arguments; null on failure, with the reason in the last error.
     static DFile *Open(const char *path, uint32_t access, uint32_t share, uint32_t creation);
 
-    // Reads up to n bytes at the current position; returns the count (short at end of file). Throws on failure.
+    // Reads up to n bytes at the current position; returns the count (short at end of file). A read that meets
+    // another process's byte-range lock waits until the lock has passed; any other failure throws.
     uint32_t Read(void *buffer, uint32_t n);
-    // Writes n bytes; returns the count. Throws on failure.
+    // Writes n bytes; returns the count. Waits out other processes' locks as Read does; throws on failure.
     uint32_t Write(const void *buffer, uint32_t n);
     // Returns the new position, or -1 (after the debug hook) on failure.
     int64_t Seek(int64_t position, int origin = os::kBegin);

@@ -1,6 +1,12 @@
 #pragma once
-// DTable, the engine's table: the classes nested in it are defined in their own headers.
+// DTable, the engine's table. The classes nested in it are defined in their own headers: dtable_fields.h,
+// dtable_records.h and dtable_indexes.h; the entry points that make tables are in ktbl.h.
+#include "tables/dfile.h"
+#include "tables/ktbl_file.h"
 #include "tables/table.h"
+
+#include <cstdint>
+#include <memory>
 
 class DTable : public Table {
   public:
@@ -12,4 +18,63 @@ class DTable : public Table {
     class BooleanField;
     class BinaryField;
     class FieldsCollection;
+    class Record;
+    class RecordsCollection;
+    class PhysicalLocator;
+    class IndexesCollection;
+
+    // Builds the table on an open, validated table file. REQUIRES: layout.structure.RecordLength() in
+    // 1..0xFFFFFFFF. `indexFile` may be empty.
+    DTable(const iref<DFile> &file, bool readOnly, const TableLayout &layout, const iref<DFile> &indexFile);
+    ~DTable() override;
+    DTable(const DTable &) = delete;
+    DTable &operator=(const DTable &) = delete;
+
+    bool IsChanged() override;
+    bool UpdateStamp(bool bump) override;
+    bool IsReadOnly() override { return readOnly; }
+    bool EditStructure(WindowHandle parent, iref<Table> *out, Table::RecordsCollection *source,
+                       bool editable) override;
+
+    // Locks `count` records from record `first` (kToTheEnd: to the end of the file). The mode is not used: every
+    // lock is exclusive. Empty when the lock failed, and for an exclusive table, which nobody else can open and
+    // whose locks are skipped (LockHeld tells the two apart).
+    iref<FileLocker> LockRecords(uint32_t first, uint32_t count, int mode = 0);
+    bool LockHeld(const iref<FileLocker> &lock) const { return skipLocks || lock; }
+    // A set of duplicates of the table file and of the index file, if any. The caller owns it.
+    Files *MakeFiles() const;
+
+    DFile &File() const { return *filePointer; }
+    CritSec &Section() { return section; }
+    const FieldLayout &Layout() const { return *layout; }
+    const TableStructure &Structure() const { return structure; }
+    uint32_t RecordLength() const { return recordLength; }
+    uint64_t RecordsStart() const { return recordsStart; }
+    // The file position of record n (1-based).
+    uint64_t RecordPosition(uint32_t n) const { return recordsStart + uint64_t(n - 1) * recordLength; }
+    // The table's structure lists indexes: rows may not be renumbered behind them.
+    bool HasIndexes() const { return !structure.indexes.empty(); }
+    const KTBL_TableInfo &Info() const { return info; }
+    DTable::IndexesCollection &IndexesOfTable() const { return *indexCollection; }
+
+  private:
+    // Locks the 12 bytes of the change stamp (skipped for an exclusive table).
+    iref<FileLocker> LockStamp();
+    bool ReadStamp(uint32_t stamp[3]);
+
+    std::unique_ptr<DTable::FieldLayout> layout;
+    std::unique_ptr<DTable::FieldsCollection> tableFields;
+    std::unique_ptr<DTable::RecordsCollection> physical;
+    std::unique_ptr<DTable::IndexesCollection> indexCollection;
+    TableStructure structure;
+    iref<DFile> file;
+    DFile *filePointer;
+    uint64_t infoPosition;
+    KTBL_TableInfo info;
+    uint32_t recordLength;
+    uint64_t recordsStart;
+    CritSec section;
+    RealTime writeTime;
+    bool readOnly;
+    bool skipLocks;
 };

@@ -110,6 +110,15 @@ void Sleep(uint32_t milliseconds);
 // The current system time (UTC) as a FILETIME value.
 uint64_t SystemTimeAsFileTime();
 
+// Test hook: the next `count` ReadFile calls of this process fail with `code` and transfer nothing. Used to
+// reach the paths Windows takes when a read meets another process's byte-range lock (33), which Wine does not
+// enforce.
+void FailNextReads(uint32_t count, uint32_t code);
+namespace detail {
+// True (with the last error set) when an injected failure is due; called first by ReadFile.
+bool InjectedReadFailure();
+} // namespace detail
+
 // Breaks into an attached debugger; does nothing otherwise.
 void DebugHook();
 

@@ -184,6 +184,10 @@ bool CloseHandle(Handle h) {
 }
 
 bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
+    if (detail::InjectedReadFailure()) {
+        *done = 0;
+        return false;
+    }
     uint32_t total = 0;
     while (total < n) {
         ssize_t r = ::read(Fd(h), static_cast<char *>(buffer) + total, n - total);

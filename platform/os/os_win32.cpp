@@ -59,6 +59,10 @@ Handle DuplicateHandle(Handle h) {
 bool CloseHandle(Handle h) { return ::CloseHandle(H(h)) != 0; }
 
 bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
+    if (detail::InjectedReadFailure()) {
+        *done = 0;
+        return false;
+    }
     DWORD got = 0;
     BOOL ok = ::ReadFile(H(h), buffer, n, &got, nullptr);
     *done = got;

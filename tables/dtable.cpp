@@ -1,0 +1,174 @@
+#include "tables/dtable.h"
+
+#include "appframe/vtapp/boxes.h"
+#include "tables/dtable_fields.h"
+#include "tables/dtable_indexes.h"
+#include "tables/dtable_records.h"
+#include "tables/ktbl.h"
+#include "tables/structure_dialog.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+constexpr uint32_t kStampOffset = 12;   // in the information block: change time (8) and change counter (4)
+constexpr uint32_t kCounterOffset = 20;
+constexpr uint32_t kStampSize = 12;
+
+// Pointer lists over a structure's descriptors, as the creation entry points take them.
+struct DescriptorPointers {
+    explicit DescriptorPointers(const TableStructure &s) {
+        for (const auto &f : s.fields)
+            fields.push_back(&f.Field());
+        for (const auto &l : s.links)
+            links.push_back(&l);
+        for (const auto &x : s.indexes)
+            indexes.push_back(&x.Index());
+    }
+    std::vector<const KTBL_FieldDesc *> fields;
+    std::vector<const KTBL_LinkFileDesc *> links;
+    std::vector<const KTBL_IndexDesc *> indexes;
+};
+} // namespace
+
+DTable::DTable(const iref<DFile> &tableFile, bool readOnly, const TableLayout &tableLayout,
+               const iref<DFile> &indexFile)
+    : layout(new DTable::FieldLayout(tableLayout.structure.fields)),
+      tableFields(new DTable::FieldsCollection(layout.get(), nullptr)), physical(new DTable::RecordsCollection(this)),
+      indexCollection(new DTable::IndexesCollection(this)), structure(tableLayout.structure), file(tableFile),
+      filePointer(tableFile.Get()), infoPosition(tableLayout.infoPosition), info(tableLayout.info),
+      recordLength(static_cast<uint32_t>(tableLayout.structure.RecordLength())),
+      recordsStart(tableLayout.recordsPosition), readOnly(readOnly), skipLocks(tableFile->Share() == 0) {
+    fields = tableFields.get();
+    records = physical.get();
+    indexes = indexCollection.get();
+    writeTime = filePointer->WriteTime();
+    indexCollection->Load(indexFile, structure.indexes);
+}
+
+DTable::~DTable() = default;
+
+iref<FileLocker> DTable::LockRecords(uint32_t first, uint32_t count, int) {
+    if (skipLocks)
+        return iref<FileLocker>();
+    uint64_t at = first == 0 ? recordsStart : RecordPosition(first);
+    if (at > static_cast<uint64_t>(INT64_MAX))
+        at = static_cast<uint64_t>(INT64_MAX);
+    uint32_t length = count == DFile::kToTheEnd ? DFile::kToTheEnd : count * recordLength;
+    return filePointer->Lock(static_cast<int64_t>(at), length);
+}
+
+iref<FileLocker> DTable::LockStamp() {
+    if (skipLocks)
+        return iref<FileLocker>();
+    return filePointer->Lock(static_cast<int64_t>(infoPosition + kStampOffset), kStampSize);
+}
+
+bool DTable::ReadStamp(uint32_t stamp[3]) {
+    int64_t at = static_cast<int64_t>(infoPosition + kStampOffset);
+    return filePointer->Seek(at) == at && filePointer->Read(stamp, kStampSize) == kStampSize;
+}
+
+bool DTable::UpdateStamp(bool bump) {
+    CritSecFrame guard(&section);
+    bool ok;
+    {
+        // The outcome of the lock is not examined: the stamp is read or written either way.
+        iref<FileLocker> lock = LockStamp();
+        if (!bump) {
+            uint32_t stamp[3];
+            ok = ReadStamp(stamp);
+            if (ok)
+                std::memcpy(&info.changedLow, stamp, kStampSize);
+        } else {
+            uint32_t counter = 0;
+            int64_t at = static_cast<int64_t>(infoPosition + kCounterOffset);
+            ok = filePointer->Seek(at) == at && filePointer->Read(&counter, 4) == 4;
+            uint64_t now = os::SystemTimeAsFileTime();
+            uint32_t stamp[3] = {static_cast<uint32_t>(now), static_cast<uint32_t>(now >> 32), counter + 1};
+            at = static_cast<int64_t>(infoPosition + kStampOffset);
+            ok = ok && filePointer->Seek(at) == at && filePointer->Write(stamp, kStampSize) == kStampSize;
+            if (ok)
+                std::memcpy(&info.changedLow, stamp, kStampSize);
+        }
+    }
+    writeTime = filePointer->WriteTime();
+    return ok;
+}
+
+bool DTable::IsChanged() {
+    CritSecFrame guard(&section);
+    if (filePointer->WriteTime() != writeTime)
+        return true;
+    iref<FileLocker> lock = LockStamp();
+    uint32_t stamp[3];
+    if (!LockHeld(lock) || !ReadStamp(stamp))
+        return true;
+    return std::memcmp(stamp, &info.changedLow, kStampSize) != 0;
+}
+
+Files *DTable::MakeFiles() const {
+    Files *files = new Files();
+    files->Add(*filePointer);
+    indexCollection->AddFiles(files);
+    return files;
+}
+
+bool DTable::EditStructure(WindowHandle parent, iref<Table> *out, Table::RecordsCollection *source, bool editable) {
+    DescriptorPointers current(structure);
+    CreateTableParams initial = {sizeof(CreateTableParams),
+                                 parent,
+                                 filePointer->Path().c_str(),
+                                 current.fields.data(),
+                                 static_cast<uint32_t>(current.fields.size()),
+                                 current.links.data(),
+                                 static_cast<uint32_t>(current.links.size()),
+                                 current.indexes.data(),
+                                 static_cast<uint32_t>(current.indexes.size())};
+    EditStructParams params;
+    params.owner = parent;
+    params.fileName = filePointer->Path();
+    params.initial = &initial;
+    params.editable = out != nullptr || editable;
+    if (!RunStructureDialog(params))
+        return false;
+    if (!out)
+        return true;
+
+    KTBL_TableInfo copyInfo = info;
+    uint64_t now = os::SystemTimeAsFileTime();
+    copyInfo.restructuredLow = static_cast<uint32_t>(now);
+    copyInfo.restructuredHigh = static_cast<uint32_t>(now >> 32);
+    copyInfo.structureVersion += 1;
+    TableStructure edited;
+    edited.fields = params.fields;
+    edited.links = params.links;
+    edited.indexes = params.indexes;
+    DescriptorPointers next(edited);
+    iref<Table> copy = CreateTable(parent, copyInfo, params.fileName.c_str(), 0, next.fields.data(),
+                                   static_cast<uint32_t>(next.fields.size()), next.links.data(),
+                                   static_cast<uint32_t>(next.links.size()), next.indexes.data(),
+                                   static_cast<uint32_t>(next.indexes.size()));
+    if (!copy) {
+        AppErrorBox("Unable to create copy table", nullptr, nullptr, box::KeepNullOwner);
+        return true;
+    }
+    *out = copy;
+    if (!source)
+        return true;
+    uint32_t fieldCount = copy->Fields()->Count();
+    for (iref<Table::Record> from = source->First(); from; from = from->Next()) {
+        iref<Table::Record> to = copy->Records()->Append();
+        for (uint32_t i = 1; i <= fieldCount && i <= params.fieldMap.size(); ++i) {
+            int32_t old = params.fieldMap[i - 1];
+            if (old < 0)
+                continue;
+            iref<Table::Field> oldField = from->Fields()->Item(static_cast<uint32_t>(old) + 1);
+            iref<Table::Field> newField = to->Fields()->Item(i);
+            if (oldField && newField)
+                newField->SetText(oldField->Text().c_str());
+        }
+        to->Store();
+    }
+    return true;
+}

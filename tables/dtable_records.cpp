@@ -1,0 +1,301 @@
+#include "tables/dtable_records.h"
+
+#include "tables/dtable_indexes.h"
+
+#include <algorithm>
+#include <atomic>
+#include <vector>
+
+namespace {
+
+std::atomic<uint32_t> lastRecordError{0};
+
+constexpr uint32_t kChunkBytes = 65536;
+
+} // namespace
+
+uint32_t LastRecordError() { return lastRecordError.load(); }
+void SetLastRecordError(uint32_t code) { lastRecordError.store(code); }
+
+// --- the record ---
+
+DTable::Record::Record(DTable::RecordsCollection *collection, uint32_t number, bool isNew)
+    : number(number), buffer(&collection->Owner()->Layout()), recordFields(&collection->Owner()->Layout(), &buffer),
+      records(collection), dtable(collection->Owner()), isNew(isNew) {
+    table = dtable;
+    fields = &recordFields;
+    this->collection = collection;
+}
+
+DTable::Record::Record(const Record &other)
+    : Table::Record(), number(other.number), buffer(other.buffer), recordFields(buffer.Layout(), &buffer),
+      records(other.records), dtable(other.dtable), isNew(other.isNew) {
+    table = dtable;
+    fields = &recordFields;
+    collection = other.collection;
+}
+
+bool DTable::Record::Fail(uint32_t code) {
+    SetLastRecordError(code);
+    os::SetLastError(code);
+    return false;
+}
+
+bool DTable::Record::Seek() {
+    CritSecFrame guard(&dtable->Section());
+    if (isNew || number == 0 || number > records->Count())
+        return false;
+    uint64_t at = dtable->RecordPosition(number);
+    return dtable->File().Seek(static_cast<int64_t>(at)) == static_cast<int64_t>(at);
+}
+
+bool DTable::Record::Read() {
+    CritSecFrame guard(&dtable->Section());
+    if (!Seek())
+        return false;
+    iref<FileLocker> lock = dtable->LockRecords(number, 1);
+    if (!dtable->LockHeld(lock))
+        return false;
+    return dtable->File().Read(buffer.Data(), dtable->RecordLength()) > 0;
+}
+
+bool DTable::Record::WriteRow() {
+    uint32_t r = dtable->RecordLength();
+    return dtable->File().Write(buffer.Data(), r) == r;
+}
+
+bool DTable::Record::Store() {
+    SetLastRecordError(0);
+    CritSecFrame guard(&dtable->Section());
+    DTable::IndexesCollection &indexes = dtable->IndexesOfTable();
+    // Held for the whole store: with an index file, stores of one table are serialised across processes.
+    iref<DTable::IndexesCollection::IndexFile::HdrRef> header = indexes.LockFile(true);
+    bool maintained = header && header->Succeeded();
+    std::vector<int64_t> positions;
+    if (maintained && !indexes.CheckKeys(this, &positions))
+        return Fail(LastRecordError() ? LastRecordError() : ktbl::kErrorNotPositioned);
+
+    bool wasNew = isNew;
+    {
+        iref<FileLocker> lock;
+        if (isNew) {
+            lock = dtable->LockRecords(number, DFile::kToTheEnd);
+            if (!dtable->LockHeld(lock))
+                return Fail(ktbl::kErrorNotPositioned);
+            // Counted under the lock: another process may have appended meanwhile.
+            uint32_t n = records->Count();
+            // Position 0 inserts at 1, so an empty table appends for every position.
+            uint32_t b = static_cast<uint32_t>(std::max<uint64_t>(std::min<uint64_t>(number, uint64_t(n) + 1), 1));
+            if (b == uint64_t(n) + 1) {
+                // Drops a partial trailing record and leaves the file positioned at the new row.
+                uint64_t end = dtable->RecordsStart() + uint64_t(n) * dtable->RecordLength();
+                dtable->File().Truncate(static_cast<int64_t>(end));
+                if (dtable->File().Position() != static_cast<int64_t>(end))
+                    return Fail(ktbl::kErrorNotPositioned);
+                isNew = false;
+                number = b;
+            } else {
+                if (dtable->HasIndexes())
+                    return Fail(ktbl::kErrorIndexedRenumber);
+                records->MoveTowardsEnd(b, n);
+                isNew = false;
+                number = b;
+                uint64_t at = dtable->RecordPosition(number);
+                if (dtable->File().Seek(static_cast<int64_t>(at)) != static_cast<int64_t>(at))
+                    return Fail(ktbl::kErrorNotPositioned);
+            }
+        } else {
+            if (!Seek())
+                return Fail(ktbl::kErrorNotPositioned);
+            lock = dtable->LockRecords(number, 1);
+            if (!dtable->LockHeld(lock))
+                return Fail(ktbl::kErrorNotPositioned);
+        }
+        if (!WriteRow())
+            return Fail(ktbl::kErrorNotPositioned);
+        // The record lock goes before the stamp is locked: the ranges may overlap.
+    }
+    if (maintained) {
+        if (wasNew)
+            indexes.InsertAll(this);
+        else
+            indexes.UpdateAll(this, positions);
+    }
+    if (!dtable->UpdateStamp(true))
+        return Fail(ktbl::kErrorNotPositioned);
+    return true;
+}
+
+bool DTable::Record::Remove() {
+    CritSecFrame guard(&dtable->Section());
+    if (isNew || number == 0 || number == ktbl::kAppendNumber)
+        return false;
+    if (!records->Erase(this))
+        return false;
+    return dtable->UpdateStamp(true);
+}
+
+iref<Table::Record> DTable::Record::Next() {
+    if (isNew)
+        return iref<Table::Record>();
+    uint32_t p = PositionInCollection();
+    if (p == 0 || p >= records->Count())
+        return iref<Table::Record>();
+    return records->Item(p + 1);
+}
+
+iref<Table::Record> DTable::Record::Prev() {
+    if (isNew)
+        return iref<Table::Record>();
+    uint32_t p = PositionInCollection();
+    if (p <= 1 || p > records->Count())
+        return iref<Table::Record>();
+    return records->Item(p - 1);
+}
+
+bool DTable::Record::IsFirst() { return !isNew && records->Count() > 0 && PositionInCollection() == 1; }
+
+bool DTable::Record::IsLast() {
+    if (isNew)
+        return false;
+    uint32_t n = records->Count();
+    return n > 0 && PositionInCollection() == n;
+}
+
+bool DTable::Record::SetDefaults() {
+    if (!buffer.Data())
+        return false;
+    for (uint32_t i = 1; i <= recordFields.Count(); ++i)
+        if (iref<Table::Field> f = recordFields.Item(i))
+            f->SetDefault();
+    return true;
+}
+
+// --- the physical collection ---
+
+uint32_t DTable::RecordsCollection::Count() {
+    int64_t size = table->File().Size();
+    if (size < 0 || static_cast<uint64_t>(size) <= table->RecordsStart())
+        return 0;
+    uint64_t n = (static_cast<uint64_t>(size) - table->RecordsStart()) / table->RecordLength();
+    if (n > 0xFFFFFFFFu)
+        ThrowIOFailure();
+    return static_cast<uint32_t>(n);
+}
+
+DTable::Record *DTable::RecordsCollection::MakeRecord(uint32_t number, bool isNew) {
+    return new DTable::Record(this, number, isNew);
+}
+
+iref<Table::Record> DTable::RecordsCollection::Item(uint32_t position) {
+    if (position == 0 || position > Count())
+        return iref<Table::Record>();
+    iref<Table::Record> record(MakeRecord(position, false));
+    if (!record->Read())
+        return iref<Table::Record>();
+    return record;
+}
+
+uint32_t DTable::RecordsCollection::PositionOf(Table::Record *record) {
+    auto *mine = dynamic_cast<DTable::Record *>(record);
+    return mine && mine->Collection() == this ? mine->PositionInCollection() : 0;
+}
+
+iref<Table::Record> DTable::RecordsCollection::Blank() {
+    DTable::Record *record = MakeRecord(ktbl::kAppendNumber, false);
+    iref<Table::Record> handle(record);
+    record->SetDefaults();
+    return handle;
+}
+
+iref<Table::Record> DTable::RecordsCollection::First() { return Item(1); }
+
+iref<Table::Record> DTable::RecordsCollection::Last() {
+    uint32_t n = Count();
+    return n ? Item(n) : iref<Table::Record>();
+}
+
+iref<Table::Record> DTable::RecordsCollection::Append() { return Insert(ktbl::kAppendNumber); }
+
+iref<Table::Record> DTable::RecordsCollection::Insert(uint32_t position) {
+    DTable::Record *record = MakeRecord(position, true);
+    iref<Table::Record> handle(record);
+    record->SetDefaults();
+    return handle;
+}
+
+iref<Table::Record> DTable::RecordsCollection::Convert(Table::Record *record) {
+    auto *mine = dynamic_cast<DTable::Record *>(record);
+    if (!mine || mine->Owner() != table)
+        return iref<Table::Record>();
+    return Item(mine->Number());
+}
+
+iref<RecordsLocator> DTable::RecordsCollection::Locator() {
+    return iref<RecordsLocator>(new DTable::PhysicalLocator());
+}
+
+uint32_t DTable::RecordsCollection::ChunkRecords(uint32_t n) const {
+    uint64_t r = table->RecordLength();
+    uint64_t bytes = std::min<uint64_t>(kChunkBytes, uint64_t(n) * r);
+    return static_cast<uint32_t>(std::max<uint64_t>(1, (bytes + r - 1) / r));
+}
+
+void DTable::RecordsCollection::MoveTowardsEnd(uint32_t first, uint32_t last) {
+    if (first > last)
+        return;
+    uint32_t r = table->RecordLength();
+    uint32_t chunk = ChunkRecords(last);
+    std::vector<uint8_t> bytes(size_t(chunk) * r);
+    DFile &file = table->File();
+    // From the end backwards, so that no row is overwritten before it has moved.
+    uint32_t end = last; // the last row still to move
+    while (end >= first) {
+        uint32_t count = std::min(chunk, end - first + 1);
+        uint32_t start = end - count + 1;
+        uint32_t size = count * r;
+        file.Seek(static_cast<int64_t>(table->RecordPosition(start)));
+        uint32_t got = file.Read(bytes.data(), size);
+        file.Seek(static_cast<int64_t>(table->RecordPosition(start + 1)));
+        file.Write(bytes.data(), got);
+        if (start == first)
+            break;
+        end = start - 1;
+    }
+}
+
+bool DTable::RecordsCollection::Erase(DTable::Record *record) {
+    CritSecFrame guard(&table->Section());
+    if (table->HasIndexes()) {
+        SetLastRecordError(ktbl::kErrorIndexedRenumber);
+        os::SetLastError(ktbl::kErrorIndexedRenumber);
+        return false;
+    }
+    uint32_t n = record->Number();
+    // The rows behind the record are locked while they move, so no other process reads a half-moved table.
+    iref<FileLocker> lock = table->LockRecords(n, DFile::kToTheEnd);
+    if (!table->LockHeld(lock))
+        return false;
+    uint32_t count = Count();
+    // A number beyond the end would otherwise drop the last row.
+    if (n == 0 || n > count)
+        return false;
+    uint32_t r = table->RecordLength();
+    uint32_t chunk = ChunkRecords(count);
+    std::vector<uint8_t> bytes(size_t(chunk) * r);
+    DFile &file = table->File();
+    for (uint64_t e = uint64_t(n) + 1; e <= count;) {
+        uint32_t f = static_cast<uint32_t>(std::min<uint64_t>(count - e + 1, chunk));
+        file.Seek(static_cast<int64_t>(table->RecordPosition(static_cast<uint32_t>(e))));
+        uint32_t got = file.Read(bytes.data(), f * r);
+        file.Seek(static_cast<int64_t>(table->RecordPosition(static_cast<uint32_t>(e - 1))));
+        file.Write(bytes.data(), got);
+        e += f;
+    }
+    int64_t end = static_cast<int64_t>(table->RecordPosition(count));
+    return file.Truncate(end) == end;
+}
+
+Table::RecordsCollection *DTable::PhysicalLocator::Locate(Table *other, iref<Table::Index> *) {
+    return other ? other->Records() : nullptr;
+}

@@ -1,0 +1,103 @@
+#pragma once
+// Records in physical order: a record object holds a copy of one row bound to its 1-based record number; the
+// physical collection hands them out and moves rows for inserts and erases.
+#include "tables/dtable.h"
+#include "tables/dtable_fields.h"
+
+#include <cstdint>
+
+// Store failures (LastRecordError()).
+namespace ktbl {
+constexpr uint32_t kErrorNotPositioned = 0x20004E22; // not positioned, or not completely written
+constexpr uint32_t kErrorDuplicateKey = 0x20004E23;  // the key is in a Unique index for another record
+// A row insert before the last row or a physical erase on a table with indexes: the index entries hold record
+// numbers, and renumbering the rows behind them would leave the indexes out of step.
+constexpr uint32_t kErrorIndexedRenumber = 0x20000032;
+constexpr uint32_t kAppendNumber = 0xFFFFFFFFu;
+} // namespace ktbl
+
+// The code of the last failed Store, engine-wide; 0 after a successful one.
+uint32_t LastRecordError();
+void SetLastRecordError(uint32_t code);
+
+class DTable::Record : public Table::Record {
+  public:
+    // `number`: the record number; for a new record the requested insert position (kAppendNumber to append).
+    Record(DTable::RecordsCollection *collection, uint32_t number, bool isNew);
+    // Copies number, new-record flag and buffer; bound to the same collection.
+    Record(const Record &other);
+    Record &operator=(const Record &) = delete;
+
+    bool Read() override;
+    bool Seek() override;
+    bool Store() override;
+    bool Remove() override;
+    iref<Table::Record> Next() override;
+    iref<Table::Record> Prev() override;
+    bool IsFirst() override;
+    bool IsLast() override;
+
+    // Every field gets its default; false if the record has no buffer.
+    virtual bool SetDefaults();
+    virtual uint32_t Number() { return number; }
+    // The position in the record's collection: the number for physical records.
+    virtual uint32_t Position() { return number; }
+    virtual uint32_t PositionInCollection() { return Position(); }
+
+    bool IsNew() const { return isNew; }
+    DTable *Owner() const { return dtable; }
+    DTable::RecordBuffer &Buffer() { return buffer; }
+
+  protected:
+    uint32_t number;
+    DTable::RecordBuffer buffer;
+    DTable::FieldsCollection recordFields;
+    DTable::RecordsCollection *records;
+    DTable *dtable;
+    bool isNew;
+
+  private:
+    bool Fail(uint32_t code);
+    // Steps 4 and 5 of a store: the file positioned at the row, its lock held (or the table exclusive).
+    bool WriteRow();
+};
+
+class DTable::RecordsCollection : public Table::RecordsCollection {
+  public:
+    explicit RecordsCollection(DTable *table) : table(table) {}
+
+    // floor((file size - record area start) / R). A count above 0xFFFFFFFF raises the I/O failure.
+    uint32_t Count() override;
+    iref<Table::Record> Item(uint32_t position) override;
+    uint32_t PositionOf(Table::Record *record) override;
+    iref<Table::Record> Blank() override;
+    iref<Table::Record> First() override;
+    iref<Table::Record> Last() override;
+    iref<Table::Record> Append() override;
+    iref<Table::Record> Insert(uint32_t position) override;
+    iref<Table::Record> Convert(Table::Record *record) override;
+    iref<RecordsLocator> Locator() override;
+
+    virtual DTable::Record *MakeRecord(uint32_t number, bool isNew);
+    // Removes a stored row, moving the rows behind it one place forward, and shortens the file by one record.
+    // Refused (false, kErrorIndexedRenumber) on a table with indexes, and false for a number not in 1..Count.
+    virtual bool Erase(DTable::Record *record);
+
+    DTable *Owner() const { return table; }
+
+    // Moves rows first..last one place towards the end, from the end backwards, in chunks of at most 64 KiB of
+    // whole records. REQUIRES: the rows from `first` on locked (or the table exclusive), 1 <= first <= last.
+    void MoveTowardsEnd(uint32_t first, uint32_t last);
+
+  private:
+    // The number of whole records in one chunk of a move among n rows: at least one.
+    uint32_t ChunkRecords(uint32_t n) const;
+
+    DTable *table;
+};
+
+// The physical collection's locator: the other table's physical collection, no index.
+class DTable::PhysicalLocator : public RecordsLocator {
+  public:
+    Table::RecordsCollection *Locate(Table *other, iref<Table::Index> *index) override;
+};
