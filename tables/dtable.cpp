@@ -70,6 +70,8 @@ bool DTable::ReadStamp(uint32_t stamp[3]) {
 }
 
 bool DTable::UpdateStamp(bool bump) {
+    if (bump && readOnly)
+        return false;
     CritSecFrame guard(&section);
     bool ok;
     {

@@ -66,6 +66,9 @@ bool DTable::Record::WriteRow() {
 
 bool DTable::Record::Store() {
     SetLastRecordError(0);
+    // A write through a read-only handle would raise the I/O failure.
+    if (dtable->IsReadOnly())
+        return Fail(ktbl::kErrorNotPositioned);
     CritSecFrame guard(&dtable->Section());
     DTable::IndexesCollection &indexes = dtable->IndexesOfTable();
     // Held for the whole store: with an index file, stores of one table are serialised across processes.
@@ -128,7 +131,7 @@ bool DTable::Record::Store() {
 
 bool DTable::Record::Remove() {
     CritSecFrame guard(&dtable->Section());
-    if (isNew || number == 0 || number == ktbl::kAppendNumber)
+    if (isNew || number == 0 || number == ktbl::kAppendNumber || dtable->IsReadOnly())
         return false;
     if (!records->Erase(this))
         return false;

@@ -1,0 +1,284 @@
+#include "tables/dtable_records.h"
+
+#include "tables/dtable.h"
+#include "tables/index_files.h"
+#include "tables/table_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace table_testing;
+
+constexpr uint32_t kR = 24; // three 8-byte numbers
+
+std::vector<double> Column(Table &t) { return FirstColumn(t); }
+
+// A table of three numbers holding rows with first fields 1..n.
+struct NumbersTable {
+    explicit NumbersTable(uint32_t n = 0) : table(CreateThreeNumbers(temp.path, 0)) {
+        for (uint32_t i = 1; i <= n; ++i)
+            AppendRow(*table, i, 10 * i, 100 * i);
+    }
+    DTable &D() { return *static_cast<DTable *>(table.Get()); }
+    int64_t Size() { return D().File().Size(); }
+    int64_t Start() { return static_cast<int64_t>(D().RecordsStart()); }
+    uint32_t Counter() { return D().Info().changeCount; }
+
+    TempPath temp;
+    iref<Table> table;
+};
+
+TEST(Records, PartialTrailingRecordIsNotCountedAndAnAppendDropsIt) {
+    NumbersTable t(2);
+    t.D().File().Truncate(t.Start() + 2 * kR + kR / 2);
+    EXPECT_EQ(t.table->Records()->Count(), 2u);
+    iref<Table::Record> r = t.table->Records()->Append();
+    ASSERT_TRUE(Set(*r, 201, "3"));
+    ASSERT_TRUE(r->Store());
+    EXPECT_EQ(static_cast<DTable::Record *>(r.Get())->Number(), 3u);
+    EXPECT_EQ(t.Size(), t.Start() + 3 * kR);
+    EXPECT_EQ(Column(*t.table), (std::vector<double>{1, 2, 3}));
+}
+
+TEST(Records, InsertPositionsAreClampedAndMoveTheRowsBehind) {
+    struct Case {
+        uint32_t position;
+        uint32_t number;
+        std::vector<double> rows;
+    } cases[] = {
+        {1, 1, {7, 1, 2, 3}}, {0, 1, {7, 1, 2, 3}}, {2, 2, {1, 7, 2, 3}},
+        {3, 3, {1, 2, 7, 3}}, {4, 4, {1, 2, 3, 7}}, {99, 4, {1, 2, 3, 7}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.position);
+        NumbersTable t(3);
+        iref<Table::Record> r = t.table->Records()->Insert(c.position);
+        ASSERT_TRUE(Set(*r, 201, "7"));
+        ASSERT_TRUE(r->Store());
+        EXPECT_EQ(static_cast<DTable::Record *>(r.Get())->Number(), c.number);
+        EXPECT_EQ(Column(*t.table), c.rows);
+        EXPECT_EQ(t.Size(), t.Start() + 4 * kR);
+        // The moved rows are whole: every field of an old row still belongs to it.
+        for (iref<Table::Record> row = t.table->Records()->First(); row; row = row->Next()) {
+            double x = std::atof(Text(*row, 201).c_str());
+            if (x != 7)
+                EXPECT_EQ(std::atof(Text(*row, 203).c_str()), 100 * x);
+        }
+    }
+}
+
+TEST(Records, InsertOnAnEmptyTableAppends) {
+    for (uint32_t position : {0u, 1u, 5u}) {
+        NumbersTable t;
+        iref<Table::Record> r = t.table->Records()->Insert(position);
+        ASSERT_TRUE(r->Store()) << position;
+        EXPECT_EQ(t.table->Records()->Count(), 1u);
+    }
+}
+
+TEST(Records, MovesOfManyChunksKeepEveryRowInOrder) {
+    // 3000 rows of 24 bytes are 72000 bytes: more than one 64 KiB chunk, and a partial last chunk.
+    NumbersTable t(3000);
+    iref<Table::Record> r = t.table->Records()->Insert(1);
+    ASSERT_TRUE(Set(*r, 201, "0"));
+    ASSERT_TRUE(r->Store());
+    std::vector<double> rows = Column(*t.table);
+    ASSERT_EQ(rows.size(), 3001u);
+    for (uint32_t i = 0; i <= 3000; ++i)
+        ASSERT_EQ(rows[i], i);
+    ASSERT_TRUE(t.table->Records()->Item(2)->Remove());
+    rows = Column(*t.table);
+    ASSERT_EQ(rows.size(), 3000u);
+    EXPECT_EQ(rows[0], 0);
+    for (uint32_t i = 1; i < 3000; ++i)
+        ASSERT_EQ(rows[i], i + 1);
+}
+
+TEST(Records, RemoveMovesTheRowsBehindAndShrinksTheFile) {
+    NumbersTable t(4);
+    uint32_t counter = t.Counter();
+    ASSERT_TRUE(t.table->Records()->Item(2)->Remove());
+    EXPECT_EQ(Column(*t.table), (std::vector<double>{1, 3, 4}));
+    EXPECT_EQ(t.Size(), t.Start() + 3 * kR);
+    EXPECT_EQ(t.Counter(), counter + 1);
+    // Removing the last row works too; new and detached records cannot be removed.
+    ASSERT_TRUE(t.table->Records()->Last()->Remove());
+    EXPECT_EQ(Column(*t.table), (std::vector<double>{1, 3}));
+    EXPECT_FALSE(t.table->Records()->Append()->Remove());
+    EXPECT_FALSE(t.table->Records()->Blank()->Remove());
+}
+
+TEST(Records, RemovingARowThatIsGoneLeavesTheOthers) {
+    NumbersTable t(3);
+    iref<Table::Record> third = t.table->Records()->Item(3);
+    ASSERT_TRUE(t.table->Records()->Item(1)->Remove());
+    // Row 3 no longer exists: the last row must not be dropped in its place.
+    EXPECT_FALSE(third->Remove());
+    EXPECT_EQ(Column(*t.table), (std::vector<double>{2, 3}));
+}
+
+TEST(Records, BlankCannotBeStoredAndWritesNothing) {
+    NumbersTable t(2);
+    int64_t size = t.Size();
+    uint32_t counter = t.Counter();
+    iref<Table::Record> blank = t.table->Records()->Blank();
+    ASSERT_TRUE(Set(*blank, 201, "5"));
+    EXPECT_FALSE(blank->Store());
+    EXPECT_EQ(LastRecordError(), ktbl::kErrorNotPositioned);
+    EXPECT_EQ(t.Size(), size);
+    EXPECT_EQ(t.Counter(), counter);
+    EXPECT_EQ(Column(*t.table), (std::vector<double>{1, 2}));
+    // The next successful store resets the code.
+    ASSERT_TRUE(AppendRow(*t.table, 3, 0, 0));
+    EXPECT_EQ(LastRecordError(), 0u);
+}
+
+TEST(Records, NavigationEndsAreEmpty) {
+    NumbersTable empty;
+    EXPECT_FALSE(empty.table->Records()->First());
+    EXPECT_FALSE(empty.table->Records()->Last());
+
+    NumbersTable t(3);
+    Table::RecordsCollection &rows = *t.table->Records();
+    EXPECT_FALSE(rows.Item(0));
+    EXPECT_FALSE(rows.Item(4));
+    iref<Table::Record> first = rows.First(), last = rows.Last();
+    EXPECT_FALSE(first->Prev());
+    EXPECT_FALSE(last->Next());
+    EXPECT_TRUE(first->IsFirst());
+    EXPECT_FALSE(first->IsLast());
+    EXPECT_TRUE(last->IsLast());
+    EXPECT_EQ(Text(*last->Prev(), 201), Text(*rows.Item(2), 201));
+    iref<Table::Record> fresh = rows.Append();
+    EXPECT_FALSE(fresh->Next());
+    EXPECT_FALSE(fresh->IsFirst());
+    EXPECT_FALSE(fresh->Seek());
+    EXPECT_FALSE(fresh->Read());
+}
+
+TEST(Records, StoredRecordIsRewrittenInPlace) {
+    NumbersTable t(3);
+    iref<Table::Record> r = t.table->Records()->Item(2);
+    ASSERT_TRUE(Set(*r, 202, "-1.5"));
+    ASSERT_TRUE(r->Store());
+    EXPECT_EQ(t.table->Records()->Count(), 3u);
+    iref<Table::Record> again = t.table->Records()->Item(2);
+    EXPECT_EQ(Text(*again, 201), "2.000000");
+    EXPECT_EQ(Text(*again, 202), "-1.500000");
+    // A record object does not follow the file until it is read again.
+    ASSERT_TRUE(Set(*again, 201, "9"));
+    ASSERT_TRUE(again->Store());
+    EXPECT_EQ(Text(*r, 201), "2.000000");
+    ASSERT_TRUE(r->Read());
+    EXPECT_EQ(Text(*r, 201), "9.000000");
+}
+
+TEST(Records, NewRecordsStartWithTheFieldDefaults) {
+    TempPath temp;
+    KTBL_FieldDesc f[2] = {ktbl_testing::Field(1, "Flag", ktbl::kBoolean, 1, ktbl::kBooleanDefaultTrue),
+                           ktbl_testing::Field(2, "Off", ktbl::kBoolean, 1)};
+    const KTBL_FieldDesc *fields[2] = {&f[0], &f[1]};
+    iref<Table> table = CreateTable(nullptr, temp.path.c_str(), 0, fields, 2, nullptr, 0, nullptr, 0);
+    ASSERT_TRUE(table);
+    iref<Table::Record> r = table->Records()->Append();
+    EXPECT_EQ(Text(*r, 1), "TRUE");
+    EXPECT_EQ(Text(*r, 2), "FALSE");
+    EXPECT_EQ(Text(*table->Records()->Blank(), 1), "TRUE");
+    // The table's own fields have no record.
+    EXPECT_EQ(std::string(table->Fields()->ItemById(1)->Text().c_str()), "");
+    EXPECT_FALSE(table->Fields()->ItemById(3));
+}
+
+TEST(Records, PositionConvertAndLocatorBelongToTheirTable) {
+    NumbersTable a(3), b(3);
+    iref<Table::Record> ra = a.table->Records()->Item(2);
+    EXPECT_EQ(a.table->Records()->PositionOf(ra.Get()), 2u);
+    EXPECT_EQ(b.table->Records()->PositionOf(ra.Get()), 0u);
+    EXPECT_FALSE(b.table->Records()->Convert(ra.Get()));
+    iref<Table::Record> same = a.table->Records()->Convert(ra.Get());
+    ASSERT_TRUE(same);
+    EXPECT_EQ(Text(*same, 201), "2.000000");
+    iref<Table::Index> index;
+    iref<RecordsLocator> locator = a.table->Records()->Locator();
+    EXPECT_EQ(locator->Locate(b.table.Get(), &index), b.table->Records());
+    EXPECT_FALSE(index);
+}
+
+TEST(Records, ReadsThatMeetAPassingLockWaitInsteadOfFailing) {
+    NumbersTable t(2);
+    // What Windows answers while another process holds the range: the read is retried.
+    os::FailNextReads(3, os::error::LockViolation);
+    iref<Table::Record> r = t.table->Records()->Item(2);
+    ASSERT_TRUE(r);
+    EXPECT_EQ(Text(*r, 201), "2.000000");
+    // Any other read failure is the I/O failure.
+    os::FailNextReads(1, os::error::AccessDenied);
+    EXPECT_THROW(t.table->Records()->Item(1), bool);
+    os::FailNextReads(0, 0);
+}
+
+// An index engine that writes an empty file for the index file: the table then has indexes in its structure.
+class FakeIndexFiles : public IndexFileService {
+  public:
+    string IndexFileName(const char *tablePath, const std::vector<KTBL_LinkFileDesc> &,
+                         const std::vector<DescriptorBytes> &) override {
+        return string((std::string(tablePath) + ".KX").c_str());
+    }
+    DFile *CreateIndexFile(WindowHandle, const char *tablePath, uint32_t, const std::vector<KTBL_LinkFileDesc> &,
+                           const std::vector<DescriptorBytes> &, const KX_Params &) override {
+        ++created;
+        std::string path = std::string(tablePath) + ".KX";
+        return DFile::Open(path.c_str(), os::kGenericRead | os::kGenericWrite, 3, os::kCreateAlways);
+    }
+    DFile *OpenIndexFile(WindowHandle, const char *, uint32_t, const std::vector<KTBL_LinkFileDesc> &,
+                         const std::vector<DescriptorBytes> &) override {
+        os::SetLastError(openError);
+        return nullptr;
+    }
+    DFile *OpenIndexFile(WindowHandle, DFile &, uint32_t, const std::vector<DescriptorBytes> &) override {
+        os::SetLastError(openError);
+        return nullptr;
+    }
+    int created = 0;
+    uint32_t openError = os::error::FileNotFound;
+};
+
+TEST(Records, IndexedTablesRefuseToRenumberRows) {
+    FakeIndexFiles engine;
+    IndexFileService *previous = SetIndexFiles(&engine);
+    TempPath temp;
+    {
+        KTBL_FieldDesc f = ktbl_testing::Field(1, "Key", ktbl::kNumber, 4, ktbl::kNumberInteger);
+        const KTBL_FieldDesc *fields[1] = {&f};
+        KTBL_LinkFileDesc link = ktbl_testing::Link(ktbl::kLinkIndexFile, "t.KX");
+        const KTBL_LinkFileDesc *links[1] = {&link};
+        ktbl_testing::Index index(5, "ByKey", 0, {0});
+        const KTBL_IndexDesc *indexes[1] = {&index.Desc()};
+        iref<Table> table = CreateTable(nullptr, temp.path.c_str(), 0, fields, 1, links, 1, indexes, 1);
+        ASSERT_TRUE(table);
+        for (const char *v : {"1", "2"}) {
+            iref<Table::Record> r = table->Records()->Append();
+            ASSERT_TRUE(Set(*r, 1, v) && r->Store());
+        }
+        iref<Table::Record> early = table->Records()->Insert(1);
+        EXPECT_FALSE(early->Store());
+        EXPECT_EQ(LastRecordError(), ktbl::kErrorIndexedRenumber);
+        EXPECT_FALSE(table->Records()->First()->Remove());
+        EXPECT_EQ(os::LastError(), ktbl::kErrorIndexedRenumber);
+        EXPECT_EQ(table->Records()->Count(), 2u);
+        // Appending and rewriting keep every number, so they go on.
+        EXPECT_TRUE(table->Records()->Insert(3)->Store());
+        EXPECT_TRUE(table->Records()->First()->Store());
+        EXPECT_EQ(table->Records()->Count(), 3u);
+    }
+    os::RemoveFile((temp.path + ".KX").c_str());
+    SetIndexFiles(previous);
+}
+
+} // namespace

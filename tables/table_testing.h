@@ -1,0 +1,60 @@
+#pragma once
+// Helpers for the table tests and the stress and benchmark programs: a path that is removed afterwards, tables
+// of three numbers (the constellation shape), and reading a whole table back.
+#include "platform/os/os.h"
+#include "tables/ktbl.h"
+#include "tables/ktbl_testing.h"
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace table_testing {
+
+// A fresh path in the temporary directory (no file there); the file is removed at the end.
+struct TempPath {
+    TempPath() : path(os::TempFileName(os::TempDirectory().c_str(), "TBT")) { os::RemoveFile(path.c_str()); }
+    ~TempPath() { os::RemoveFile(path.c_str()); }
+    TempPath(const TempPath &) = delete;
+    TempPath &operator=(const TempPath &) = delete;
+    std::string path;
+};
+
+// Three 8-byte Number fields with the ids 201, 202 and 203.
+inline iref<Table> CreateThreeNumbers(const std::string &path, uint32_t flags) {
+    KTBL_FieldDesc f[3] = {ktbl_testing::Field(201, "X", ktbl::kNumber, 8),
+                           ktbl_testing::Field(202, "Y", ktbl::kNumber, 8),
+                           ktbl_testing::Field(203, "Z", ktbl::kNumber, 8)};
+    const KTBL_FieldDesc *fields[3] = {&f[0], &f[1], &f[2]};
+    return CreateTable(nullptr, path.c_str(), flags, fields, 3, nullptr, 0, nullptr, 0);
+}
+
+inline std::string Text(Table::Record &record, uint32_t id) {
+    iref<Table::Field> f = record.Fields()->ItemById(id);
+    return f ? std::string(f->Text().c_str()) : std::string("<none>");
+}
+
+inline bool Set(Table::Record &record, uint32_t id, const std::string &text) {
+    iref<Table::Field> f = record.Fields()->ItemById(id);
+    return f && f->SetText(text.c_str());
+}
+
+// Appends one row of three numbers; Store's result.
+inline bool AppendRow(Table &table, double x, double y, double z) {
+    iref<Table::Record> r = table.Records()->Append();
+    char text[3][64];
+    std::snprintf(text[0], sizeof text[0], "%f", x);
+    std::snprintf(text[1], sizeof text[1], "%f", y);
+    std::snprintf(text[2], sizeof text[2], "%f", z);
+    return Set(*r, 201, text[0]) && Set(*r, 202, text[1]) && Set(*r, 203, text[2]) && r->Store();
+}
+
+// Every row's first field, from First along Next.
+inline std::vector<double> FirstColumn(Table &table) {
+    std::vector<double> values;
+    for (iref<Table::Record> r = table.Records()->First(); r; r = r->Next())
+        values.push_back(std::atof(Text(*r, 201).c_str()));
+    return values;
+}
+
+} // namespace table_testing
