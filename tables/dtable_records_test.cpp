@@ -67,8 +67,9 @@ TEST(Records, InsertPositionsAreClampedAndMoveTheRowsBehind) {
         // The moved rows are whole: every field of an old row still belongs to it.
         for (iref<Table::Record> row = t.table->Records()->First(); row; row = row->Next()) {
             double x = std::atof(Text(*row, 201).c_str());
-            if (x != 7)
+            if (x != 7) {
                 EXPECT_EQ(std::atof(Text(*row, 203).c_str()), 100 * x);
+            }
         }
     }
 }

@@ -13,10 +13,15 @@ namespace table_testing {
 
 // A fresh path in the temporary directory (no file there); the file is removed at the end.
 struct TempPath {
-    TempPath() : path(os::TempFileName(os::TempDirectory().c_str(), "TBT")) { os::RemoveFile(path.c_str()); }
-    ~TempPath() { os::RemoveFile(path.c_str()); }
+    // The unique name is only kept while this object holds it: the file itself is removed at once.
+    TempPath() : held(os::TempFileName(os::TempDirectory().c_str(), "TBT")), path(held + ".t") {}
+    ~TempPath() {
+        os::RemoveFile(path.c_str());
+        os::RemoveFile(held.c_str());
+    }
     TempPath(const TempPath &) = delete;
     TempPath &operator=(const TempPath &) = delete;
+    std::string held;
     std::string path;
 };
 
