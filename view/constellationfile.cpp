@@ -1,0 +1,129 @@
+#include "view/constellationfile.h"
+
+#include "appframe/vtfile/paths.h"
+#include "platform/os/os.h"
+#include "tables/ktbl.h"
+#include "view/truncation.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kFieldX = 201, kFieldY = 202, kFieldZ = 203;
+// Created with no sharing and without asking the user; read read-only with sharing, without asking.
+constexpr uint32_t kCreateFlags = ktbl::kExclusive | ktbl::kNoUser;                          // 17
+constexpr uint32_t kOpenFlags = ktbl::kNoUser | ktbl::kNewIndexFile | ktbl::kReadOnly;       // 7
+
+KTBL_FieldDesc NumberField(uint32_t id, const char* name) {
+    KTBL_FieldDesc d{};
+    d.size = sizeof(KTBL_FieldDesc); // 148
+    d.id = id;
+    d.length = 8;
+    d.type = 2; // Number: an IEEE double
+    std::strncpy(d.name, name, sizeof d.name - 1);
+    d.options = 0;
+    return d;
+}
+
+bool Fail(WindowHandle owner, const char* prefix, const char* path) {
+    string text = string(prefix) + (path ? path : "");
+    AppErrorBox(text.c_str(), owner);
+    return false;
+}
+
+// The field's text as a number, truncated toward zero.
+int Coordinate(Table::FieldsCollection* fields, uint32_t id) {
+    iref<Table::Field> field = fields->ItemById(id);
+    return field ? TruncateToInt(std::atof(field->Text().c_str())) : 0;
+}
+
+bool StoreStar(Table& table, const StarPoint& star) {
+    iref<Table::Record> record = table.Records()->Append();
+    if (!record)
+        return false;
+    Table::FieldsCollection* fields = record->Fields();
+    const struct {
+        uint32_t id;
+        double value;
+    } values[] = {{kFieldX, star.x}, {kFieldY, star.y}, {kFieldZ, star.z}};
+    for (const auto& v : values) {
+        char text[64];
+        std::snprintf(text, sizeof text, "%f", v.value);
+        iref<Table::Field> field = fields->ItemById(v.id);
+        if (!field || !field->SetText(text))
+            return false;
+    }
+    return record->Store();
+}
+
+} // namespace
+
+bool SaveConstellation(WindowHandle owner, const char* path, vec<StarPoint*>& stars) {
+    if (!path || !path[0])
+        return Fail(owner, "Unable to create file ", path);
+    if (FileExists(path) && !os::RemoveFile(path))
+        return Fail(owner, "Unable to create file ", path);
+
+    const KTBL_FieldDesc x = NumberField(kFieldX, "x"), y = NumberField(kFieldY, "y"), z = NumberField(kFieldZ, "z");
+    const KTBL_FieldDesc* fields[] = {&x, &y, &z};
+    CreateTableParams params{};
+    params.size = sizeof params;
+    params.parent = owner;
+    params.fileName = path;
+    params.fields = fields;
+    params.fieldCount = 3;
+    bool stored = true;
+    {
+        iref<Table> table = CreateTable(&params, kCreateFlags);
+        if (!table)
+            return Fail(owner, "Unable to create file ", path);
+        for (int i = 0; i < stars.Count() && stored; ++i)
+            stored = StoreStar(*table, *stars[i]);
+    } // the last handle closes the table
+    // A star that could not be stored would be lost without a word: report the save as failed.
+    return stored ? true : Fail(owner, "Unable to create file ", path);
+}
+
+bool LoadConstellation(WindowHandle owner, const char* path, ivec<StarPoint>& target) {
+    target.Delete(0, -1);
+    if (!path || !FileExists(path)) // missing, or a directory
+        return Fail(owner, "Unable to open file ", path);
+    iref<Table> table = OpenTable(owner, path, kOpenFlags);
+    if (!table)
+        return Fail(owner, "Unable to open file ", path);
+    Table::FieldsCollection* structure = table->Fields();
+    if (!structure->ItemById(kFieldX) || !structure->ItemById(kFieldY) || !structure->ItemById(kFieldZ))
+        return true;
+    for (iref<Table::Record> record = table->Records()->First(); record; record = record->Next()) {
+        Table::FieldsCollection* fields = record->Fields();
+        StarPoint* star = new StarPoint{static_cast<double>(Coordinate(fields, kFieldX)),
+                                        static_cast<double>(Coordinate(fields, kFieldY)),
+                                        static_cast<double>(Coordinate(fields, kFieldZ))};
+        if (target.Add(star) < 0) {
+            delete star;
+            break;
+        }
+    }
+    return true;
+}
+
+string ConstellationName(const char* path) {
+    if (!path || !path[0])
+        return string("");
+    string file = FileNamePart(path);
+    const char* text = file.c_str();
+    size_t n = std::strlen(text), s = std::strlen(kConstellationSuffix);
+    if (n > s) {
+        const char* tail = text + n - s;
+        bool same = true;
+        for (size_t i = 0; i < s && same; ++i)
+            same = std::tolower(static_cast<unsigned char>(tail[i])) ==
+                   std::tolower(static_cast<unsigned char>(kConstellationSuffix[i]));
+        if (same)
+            return string(text, static_cast<int>(n - s));
+    }
+    return file;
+}
