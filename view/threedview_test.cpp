@@ -10,14 +10,19 @@
 
 namespace {
 
-// A hidden "3DPOINTS" window of a given client size and its view object.
+// A hidden "3DPOINTS" window of a given client size and its view object. Unless `withSplash`, the splash is
+// taken away quietly (no panels, no sight), so that only what a test adds is drawn.
 class ViewWindow {
   public:
-    ViewWindow(int w, int h) {
+    ViewWindow(int w, int h, bool withSplash = false) {
         RegisterViewWindowClass();
         window = CreateWindowExA(0, "3DPOINTS", "", WS_POPUP, 0, 0, w, h, nullptr, nullptr, GetModuleHandleA(nullptr),
                                  nullptr);
         view = dynamic_cast<ThreeDView*>(DWindow::FromHandle(window));
+        if (view && !withSplash) {
+            view->splashTimer = nullptr;
+            view->splashGroup.Clear();
+        }
     }
     ~ViewWindow() {
         if (IsWindow(window))

@@ -4,6 +4,9 @@
 // The view's accelerator table.
 #define VIEW_ACCELERATORS "ACC3D"
 
+// The about text shown as the start-up splash.
+#define IDS_VIEW_ABOUT 1600
+
 // Movement commands (the view's Command handler and the control panel's Movement pane).
 #define IDM_FORWARD 1510
 #define IDM_BACK 1511
