@@ -11,7 +11,7 @@
 #include <vector>
 
 namespace {
-constexpr uint32_t kStampOffset = 12;   // in the information block: change time (8) and change counter (4)
+constexpr uint32_t kStampOffset = 12; // in the information block: change time (8) and change counter (4)
 constexpr uint32_t kCounterOffset = 20;
 constexpr uint32_t kStampSize = 12;
 

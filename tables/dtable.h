@@ -33,8 +33,7 @@ class DTable : public Table {
     bool IsChanged() override;
     bool UpdateStamp(bool bump) override;
     bool IsReadOnly() override { return readOnly; }
-    bool EditStructure(WindowHandle parent, iref<Table> *out, Table::RecordsCollection *source,
-                       bool editable) override;
+    bool EditStructure(WindowHandle parent, iref<Table> *out, Table::RecordsCollection *source, bool editable) override;
 
     // Locks `count` records from record `first` (kToTheEnd: to the end of the file). The mode is not used: every
     // lock is exclusive. Empty when the lock failed, and for an exclusive table, which nobody else can open and

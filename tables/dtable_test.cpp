@@ -145,8 +145,8 @@ TEST(OpenTable, FailuresLeaveTheReasonInTheLastError) {
     EXPECT_EQ(os::LastError(), os::error::FileNotFound);
     // A file that is not a table file.
     {
-        std::unique_ptr<DFile> f(DFile::Open(temp.path.c_str(), os::kGenericRead | os::kGenericWrite, 3,
-                                             os::kCreateAlways));
+        std::unique_ptr<DFile> f(
+            DFile::Open(temp.path.c_str(), os::kGenericRead | os::kGenericWrite, 3, os::kCreateAlways));
         f->Write("not a table", 11);
     }
     EXPECT_FALSE(OpenTable(nullptr, temp.path.c_str(), 0));
@@ -393,12 +393,12 @@ TEST(EditStructure, CopyKeepsCreationAndCounterAndCopiesMappedFields) {
 
     ScriptedDialog dialog;
     // New structure: Z first, then a new text field, then X; Y is dropped.
-    dialog.answers.push_back({true,
-                              copyPath.path,
-                              {ktbl_testing::Field(203, "Z", ktbl::kNumber, 8),
-                               ktbl_testing::Field(300, "Note", ktbl::kText, 8),
-                               ktbl_testing::Field(201, "X", ktbl::kNumber, 8)},
-                              {2, -1, 0}});
+    dialog.answers.push_back(
+        {true,
+         copyPath.path,
+         {ktbl_testing::Field(203, "Z", ktbl::kNumber, 8), ktbl_testing::Field(300, "Note", ktbl::kText, 8),
+          ktbl_testing::Field(201, "X", ktbl::kNumber, 8)},
+         {2, -1, 0}});
     iref<Table> copy;
     uint64_t editTime = os::SystemTimeAsFileTime();
     ASSERT_TRUE(table->EditStructure(nullptr, &copy, table->Records(), false));

@@ -12,12 +12,12 @@
 
 namespace ktbl {
 // Opening and creation flags.
-constexpr uint32_t kNoUser = 0x01;          // never ask; open without an unusable index file (unless kNewIndexFile)
-constexpr uint32_t kNewIndexFile = 0x02;    // a missing or incompatible index file is re-created without asking
-constexpr uint32_t kReadOnly = 0x04;        // read access only; creating with it is refused
-constexpr uint32_t kShareReadOnly = 0x08;   // others may only read
-constexpr uint32_t kExclusive = 0x10;       // no sharing at all (over kShareReadOnly)
-constexpr uint32_t kTemporary = 0x20;       // creation: a temporary table, deleted with its last handle
+constexpr uint32_t kNoUser = 0x01;        // never ask; open without an unusable index file (unless kNewIndexFile)
+constexpr uint32_t kNewIndexFile = 0x02;  // a missing or incompatible index file is re-created without asking
+constexpr uint32_t kReadOnly = 0x04;      // read access only; creating with it is refused
+constexpr uint32_t kShareReadOnly = 0x08; // others may only read
+constexpr uint32_t kExclusive = 0x10;     // no sharing at all (over kShareReadOnly)
+constexpr uint32_t kTemporary = 0x20;     // creation: a temporary table, deleted with its last handle
 
 constexpr uint32_t kCustomerBit = 0x20000000;
 constexpr uint32_t kErrorIndexFileFormat = 0x2001000B;
@@ -46,13 +46,11 @@ iref<Table> OpenTable(WindowHandle parent, const char *fileName, uint32_t flags)
 iref<Table> OpenTable(WindowHandle parent, uint32_t flags, const Files &files);
 
 iref<Table> CreateTable(WindowHandle parent, const KTBL_TableInfo &info, const char *fileName, uint32_t flags,
-                        const KTBL_FieldDesc *const *fields, uint32_t fieldCount,
-                        const KTBL_LinkFileDesc *const *links, uint32_t linkCount,
-                        const KTBL_IndexDesc *const *indexes, uint32_t indexCount);
+                        const KTBL_FieldDesc *const *fields, uint32_t fieldCount, const KTBL_LinkFileDesc *const *links,
+                        uint32_t linkCount, const KTBL_IndexDesc *const *indexes, uint32_t indexCount);
 // As CreateTable, with an information block stamped now: counter 1, structure version 1.
-iref<Table> CreateTable(WindowHandle parent, const char *fileName, uint32_t flags,
-                        const KTBL_FieldDesc *const *fields, uint32_t fieldCount,
-                        const KTBL_LinkFileDesc *const *links, uint32_t linkCount,
+iref<Table> CreateTable(WindowHandle parent, const char *fileName, uint32_t flags, const KTBL_FieldDesc *const *fields,
+                        uint32_t fieldCount, const KTBL_LinkFileDesc *const *links, uint32_t linkCount,
                         const KTBL_IndexDesc *const *indexes, uint32_t indexCount);
 iref<Table> CreateTable(const CreateTableParams *params, uint32_t flags);
 // Asks the user for the structure (the table-structure dialog) and creates the table; `fileName` receives the

@@ -12,7 +12,7 @@ struct CreateTableParams;
 
 struct EditStructParams {
     WindowHandle owner = nullptr;
-    string fileName;                           // in: the starting name; out: the name chosen
+    string fileName;                            // in: the starting name; out: the name chosen
     const CreateTableParams *initial = nullptr; // the structure to start from; none for a new table
     bool editable = true;                       // false: the structure is only shown
     // Filled by the dialog: the resulting structure, and for each resulting field the 0-based position of the

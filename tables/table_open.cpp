@@ -26,7 +26,9 @@ uint32_t ShareFor(uint32_t flags) {
     return os::kShareRead | os::kShareWrite;
 }
 
-KX_Params NewIndexParams(uint32_t structureVersion) { return KX_Params{32, structureVersion, 1, kPageSize, 0, 0, 0, 0}; }
+KX_Params NewIndexParams(uint32_t structureVersion) {
+    return KX_Params{32, structureVersion, 1, kPageSize, 0, 0, 0, 0};
+}
 
 iref<Table> Fail(uint32_t code) {
     os::SetLastError(code);
@@ -38,9 +40,9 @@ bool OpenIndexFileOfTable(WindowHandle parent, uint32_t flags, DFile &tableFile,
                           const TableLayout &layout, iref<DFile> *indexFile, bool *created) {
     const TableStructure &s = layout.structure;
     IndexFileService &engine = IndexFiles();
-    DFile *opened = files && files->Count() > 1 ? engine.OpenIndexFile(parent, (*files)[1], flags, s.indexes)
-                                                : engine.OpenIndexFile(parent, tableFile.Path().c_str(), flags,
-                                                                       s.links, s.indexes);
+    DFile *opened = files && files->Count() > 1
+                        ? engine.OpenIndexFile(parent, (*files)[1], flags, s.indexes)
+                        : engine.OpenIndexFile(parent, tableFile.Path().c_str(), flags, s.links, s.indexes);
     if (opened) {
         *indexFile = opened;
         return true;
@@ -101,8 +103,8 @@ iref<Table> OpenTable(WindowHandle parent, const char *fileName, uint32_t flags)
         return Fail(os::error::InvalidParameter);
     uint32_t access = (flags & ktbl::kReadOnly) ? os::kGenericRead : os::kGenericRead | os::kGenericWrite;
     uint32_t share = ShareFor(flags);
-    os::Handle h = os::OpenFile(fileName, access, share, os::kOpenExisting,
-                                os::kFlagRandomAccess | os::kAttributeNormal);
+    os::Handle h =
+        os::OpenFile(fileName, access, share, os::kOpenExisting, os::kFlagRandomAccess | os::kAttributeNormal);
     if (h == os::kInvalidHandle)
         return iref<Table>();
     iref<DFile> file(new DFile(fileName, h, access, share));
@@ -134,13 +136,11 @@ KTBL_TableInfo NewTableInfo(uint64_t now) {
 }
 
 iref<Table> CreateTable(WindowHandle parent, const KTBL_TableInfo &info, const char *fileName, uint32_t flags,
-                        const KTBL_FieldDesc *const *fields, uint32_t fieldCount,
-                        const KTBL_LinkFileDesc *const *links, uint32_t linkCount,
-                        const KTBL_IndexDesc *const *indexes, uint32_t indexCount) {
+                        const KTBL_FieldDesc *const *fields, uint32_t fieldCount, const KTBL_LinkFileDesc *const *links,
+                        uint32_t linkCount, const KTBL_IndexDesc *const *indexes, uint32_t indexCount) {
     if (parent && !frameos::IsWindow(parent))
         return Fail(os::error::InvalidWindowHandle);
-    if (!fileName || !*fileName || (flags & ktbl::kReadOnly) || !fields || fieldCount == 0 ||
-        fieldCount >= 0x80000000u)
+    if (!fileName || !*fileName || (flags & ktbl::kReadOnly) || !fields || fieldCount == 0 || fieldCount >= 0x80000000u)
         return Fail(os::error::InvalidParameter);
     TableLayout layout;
     if (PrepareTableStructure(fields, fieldCount, links, linkCount, indexes, indexCount, &layout.structure) != 0 ||
@@ -191,9 +191,8 @@ iref<Table> CreateTable(WindowHandle parent, const KTBL_TableInfo &info, const c
     return iref<Table>(new DTable(file, false, layout, indexFile));
 }
 
-iref<Table> CreateTable(WindowHandle parent, const char *fileName, uint32_t flags,
-                        const KTBL_FieldDesc *const *fields, uint32_t fieldCount,
-                        const KTBL_LinkFileDesc *const *links, uint32_t linkCount,
+iref<Table> CreateTable(WindowHandle parent, const char *fileName, uint32_t flags, const KTBL_FieldDesc *const *fields,
+                        uint32_t fieldCount, const KTBL_LinkFileDesc *const *links, uint32_t linkCount,
                         const KTBL_IndexDesc *const *indexes, uint32_t indexCount) {
     return CreateTable(parent, NewTableInfo(os::SystemTimeAsFileTime()), fileName, flags, fields, fieldCount, links,
                        linkCount, indexes, indexCount);

@@ -11,9 +11,7 @@ namespace table_loops {
 
 using Clock = std::chrono::steady_clock;
 
-inline double Seconds(Clock::time_point since) {
-    return std::chrono::duration<double>(Clock::now() - since).count();
-}
+inline double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
 // Stores n rows of three "%f" values through the engine; seconds taken.
 inline double EngineStore(const std::string &path, uint32_t flags, int n) {
