@@ -1,7 +1,10 @@
 // The end-to-end driver: runs one scenario against the real skyglass.exe, as a person would use it.
 //   e2e_driver SKYGLASS_EXE SCENARIO
-// Prints each check and exits with the number of failed checks (0 = the scenario passed).
+//   e2e_driver SKYGLASS_EXE SCENARIO [EXAMPLE_CONSTELLATION]
+// Prints each check and exits with the number of failed checks (0 = the scenario passed). Scenarios that touch
+// files work in a fresh folder of their own under the temporary directory.
 #include "tools/e2e/session.h"
+#include "view/constellationfile.h"
 #include "view/viewmessages.h"
 
 #include <cstdio>
@@ -9,6 +12,8 @@
 #include <functional>
 #include <map>
 #include <string>
+
+#include "appframe/vtapp/boxrecorder.h"
 
 namespace {
 
@@ -112,13 +117,165 @@ void FlyThroughTheGrid(const std::string& exe) {
         std::printf("     %d lit pixels\n", e2e::LitPixels(view));
     }
     PostMessageA(frame, WM_CLOSE, 0, 0); // the grid made the constellation modified: answer the question with No
-    s.Settle(500);
-    HWND question = FindWindowA("#32770", nullptr);
-    if (question) {
-        SetForegroundWindow(question);
-        s.Press({'N', {}});
-    }
+    if (HWND question = s.Dialog("Vantor Skyglass", 3000))
+        s.Click(question, IDNO);
     Check(s.WaitForExit(5000), "the program closes");
+}
+
+// A new empty folder for one scenario's files.
+std::string WorkFolder(const char* scenario) {
+    char temp[MAX_PATH];
+    GetTempPathA(MAX_PATH, temp);
+    std::string folder = std::string(temp) + "skyglass-e2e-" + scenario + "-" + std::to_string(GetCurrentProcessId());
+    CreateDirectoryA(folder.c_str(), nullptr);
+    return folder;
+}
+
+bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+
+// Waits for the program to finish what a key or click started.
+bool WaitFor(const std::function<bool()>& condition, DWORD ms = 5000) {
+    DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > ms)
+            return false;
+        Sleep(50);
+    }
+    return true;
+}
+
+void CloseUnmodified(e2e::Session& s) {
+    PostMessageA(s.MainWindow(1000), WM_CLOSE, 0, 0);
+    Check(s.WaitForExit(5000), "the program closes without a question");
+}
+
+std::string example;
+
+// A file named on the command line, in quotes, with a blank and without its extension, is opened.
+void OpenFromTheCommandLine(const std::string& exe) {
+    std::string folder = WorkFolder("open");
+    std::string file = folder + "\\Bright Stars.Skyglass-KTBL";
+    Check(CopyFileA(e2e::WindowsPath(example).c_str(), file.c_str(), FALSE) != 0, "the example is copied");
+    e2e::Session s(exe, "\"" + folder + "\\Bright Stars\"");
+    Check(s.MainWindow() != nullptr, "the main window appears");
+    s.Settle(500);
+    Check(s.Title() == "Vantor Skyglass - " + file, "the title names the file with its extension added");
+    Check(s.AskView(vm::GetModified) == 0, "the loaded constellation is not modified");
+    CloseUnmodified(s);
+}
+
+// Stars drawn with the left button, Ctrl+S, a name typed without extension: the file holds those stars.
+void DrawAndSave(const std::string& exe) {
+    std::string folder = WorkFolder("save");
+    e2e::Session s(exe, "", folder);
+    Check(s.MainWindow() != nullptr && s.View() != nullptr, "the main window and its view appear");
+    s.Press({VK_ESCAPE, {}});
+    s.Drag({{100, 100}, {110, 104}, {120, 108}, {130, 112}, {140, 116}});
+    s.Settle(300);
+    Check(s.AskView(vm::GetModified) == 1, "drawing modifies the constellation");
+    s.Press({'S', {VK_CONTROL}});
+    HWND dialog = s.Dialog("Save space");
+    Check(dialog != nullptr, "Ctrl+S without a name opens the Save dialog");
+    if (!dialog)
+        return;
+    SetForegroundWindow(dialog);
+    s.Settle(300);
+    s.Type(folder + "\\orbit");
+    s.Settle(100);
+    e2e::Chord enter{VK_RETURN, {}};
+    e2e::Session::PressKeys(enter);
+    std::string file = folder + "\\orbit.Skyglass-KTBL";
+    Check(WaitFor([&] { return Exists(file); }), "orbit.Skyglass-KTBL is written");
+    s.Settle(500);
+    ivec<StarPoint> stars;
+    BoxRecorder quiet;
+    Check(LoadConstellation(nullptr, file.c_str(), stars) && stars.Count() == 5, "it holds the five stars drawn");
+    if (stars.Count() == 5)
+        Check(stars[0]->z == 300 && stars[4]->x - stars[0]->x == 40 && stars[4]->y - stars[0]->y == 16,
+              "at the places drawn, in the focal plane");
+    Check(s.Title() == "Vantor Skyglass - " + file, "the title names the saved file");
+    Check(s.AskView(vm::GetModified) == 0, "saving clears the modified state");
+    CloseUnmodified(s);
+}
+
+// Ctrl+N on a modified constellation: Cancel changes nothing, No clears it.
+void NewAsksFirst(const std::string& exe) {
+    e2e::Session s(exe, "", WorkFolder("new"));
+    Check(s.MainWindow() != nullptr, "the main window appears");
+    s.Press({VK_ESCAPE, {}});
+    s.Drag({{50, 50}, {60, 60}, {70, 70}});
+    s.Settle(300);
+    s.Press({'N', {VK_CONTROL}});
+    HWND question = s.Dialog("Vantor Skyglass");
+    Check(question != nullptr, "Ctrl+N asks");
+    if (!question)
+        return;
+    Check(e2e::Session::DialogText(question) == "Do you want to save your modified Constellation?",
+          "whether to save the modified constellation");
+    s.Click(question, IDCANCEL);
+    Check(WaitFor([&] { return !IsWindow(question); }), "Cancel closes the question");
+    s.Settle(300);
+    Check(s.AskView(vm::GetModified) == 1, "after Cancel the constellation is still there, modified");
+
+    s.Press({'N', {VK_CONTROL}});
+    question = s.Dialog("Vantor Skyglass");
+    Check(question != nullptr, "Ctrl+N asks again");
+    if (!question)
+        return;
+    s.Click(question, IDNO);
+    Check(WaitFor([&] { return !IsWindow(question); }), "No closes the question");
+    s.Settle(300);
+    Check(s.AskView(vm::GetModified) == 0, "after No the constellation is cleared");
+    Check(s.Title() == "Vantor Skyglass", "and the title is the program's name alone");
+    CloseUnmodified(s);
+}
+
+// A file that is not a constellation is refused with a box, and the constellation shown stays.
+void BadFilesAreRefused(const std::string& exe) {
+    std::string folder = WorkFolder("bad");
+    std::string stars = folder + "\\stars.Skyglass-KTBL", junk = folder + "\\junk.Skyglass-KTBL";
+    CopyFileA(e2e::WindowsPath(example).c_str(), stars.c_str(), FALSE);
+    HANDLE h = CreateFileA(junk.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    DWORD written = 0;
+    WriteFile(h, "no table here", 13, &written, nullptr);
+    CloseHandle(h);
+
+    e2e::Session s(exe, "\"" + stars + "\"", folder);
+    Check(s.MainWindow() != nullptr, "the main window appears with the example");
+    s.Settle(500);
+    std::string title = s.Title();
+    s.Press({'O', {VK_CONTROL}});
+    HWND dialog = s.Dialog("Save space");
+    Check(dialog != nullptr, "Ctrl+O opens the Open dialog");
+    if (!dialog)
+        return;
+    SetForegroundWindow(dialog);
+    s.Settle(300);
+    s.Type(junk);
+    s.Settle(100);
+    e2e::Chord enter{VK_RETURN, {}};
+    e2e::Session::PressKeys(enter);
+    HWND box = s.Dialog("Vantor Skyglass error");
+    Check(box != nullptr, "an error box appears");
+    if (!box)
+        return;
+    Check(e2e::Session::DialogText(box) == "Unable to open file " + junk, "\"Unable to open file \" with the path");
+    s.Click(box, IDOK);
+    s.Settle(300);
+    Check(s.Title() == title, "the constellation shown stays, with its title");
+    CloseUnmodified(s);
+
+    std::string missing = folder + "\\missing";
+    e2e::Session t(exe, "\"" + missing + "\"", folder);
+    box = t.Dialog("Vantor Skyglass error");
+    Check(box != nullptr && e2e::Session::DialogText(box) == "Unable to open file " + missing + ".Skyglass-KTBL",
+          "a missing file on the command line is reported with the extension added");
+    if (box)
+        t.Click(box, IDOK);
+    t.MainWindow();
+    t.Settle(300);
+    Check(t.Title() == "Vantor Skyglass", "and the program starts without a constellation");
+    CloseUnmodified(t);
 }
 
 } // namespace
@@ -131,7 +288,13 @@ int main(int argc, char** argv) {
     const std::map<std::string, std::function<void(const std::string&)>> scenarios = {
         {"window-modes", WindowModes},
         {"fly", FlyThroughTheGrid},
+        {"open-command-line", OpenFromTheCommandLine},
+        {"draw-save", DrawAndSave},
+        {"new-question", NewAsksFirst},
+        {"bad-files", BadFilesAreRefused},
     };
+    if (argc > 3)
+        example = argv[3];
     auto it = scenarios.find(argv[2]);
     if (it == scenarios.end()) {
         std::fprintf(stderr, "unknown scenario %s\n", argv[2]);

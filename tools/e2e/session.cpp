@@ -12,7 +12,7 @@ std::string WindowsPath(const std::string& path) {
     return w;
 }
 
-Session::Session(const std::string& exe, const std::string& arguments) {
+Session::Session(const std::string& exe, const std::string& arguments, const std::string& directory) {
     std::string line = "\"" + WindowsPath(exe) + "\"";
     if (!arguments.empty())
         line += " " + arguments;
@@ -22,7 +22,9 @@ Session::Session(const std::string& exe, const std::string& arguments) {
     startup.wShowWindow = SW_SHOWNORMAL;
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
-    if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &info)) {
+    std::string dir = WindowsPath(directory);
+    if (CreateProcessA(nullptr, buffer.data(), nullptr, nullptr, FALSE, 0, nullptr, dir.empty() ? nullptr : dir.c_str(),
+                       &startup, &info)) {
         process = info.hProcess;
         WaitForInputIdle(process, 10000);
     }
@@ -78,6 +80,10 @@ void Session::Press(const Chord& chord) {
         SetForegroundWindow(main);
         Settle(100);
     }
+    PressKeys(chord);
+}
+
+void Session::PressKeys(const Chord& chord) {
     std::vector<INPUT> inputs;
     auto key = [&inputs](WORD vk, bool up) {
         INPUT in{};
@@ -95,6 +101,97 @@ void Session::Press(const Chord& chord) {
     for (auto it = chord.modifiers.rbegin(); it != chord.modifiers.rend(); ++it)
         key(*it, true);
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+void Session::Type(const std::string& text) {
+    std::vector<INPUT> inputs;
+    for (unsigned char c : text) {
+        for (bool up : {false, true}) {
+            INPUT in{};
+            in.type = INPUT_KEYBOARD;
+            in.ki.wScan = c;
+            in.ki.dwFlags = KEYEVENTF_UNICODE | (up ? KEYEVENTF_KEYUP : 0);
+            inputs.push_back(in);
+        }
+    }
+    SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
+}
+
+namespace {
+struct DialogSearch {
+    DWORD pid;
+    std::string caption;
+    HWND found;
+};
+BOOL CALLBACK FindDialog(HWND window, LPARAM data) {
+    DialogSearch& s = *reinterpret_cast<DialogSearch*>(data);
+    char cls[64] = "", title[256] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    GetWindowTextA(window, title, sizeof title);
+    DWORD pid = 0;
+    GetWindowThreadProcessId(window, &pid);
+    if (pid == s.pid && std::string(cls) == "#32770" && s.caption == title && IsWindowVisible(window)) {
+        s.found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+BOOL CALLBACK CollectStatic(HWND child, LPARAM data) {
+    char cls[64] = "", text[1024] = "";
+    GetClassNameA(child, cls, sizeof cls);
+    if (_stricmp(cls, "Static") == 0 && GetWindowTextA(child, text, sizeof text) > 0) {
+        std::string& out = *reinterpret_cast<std::string*>(data);
+        if (!out.empty())
+            out += "\n";
+        out += text;
+    }
+    return TRUE;
+}
+} // namespace
+
+HWND Session::Dialog(const std::string& caption, DWORD ms) {
+    DWORD start = GetTickCount();
+    do {
+        DialogSearch s{info.dwProcessId, caption, nullptr};
+        EnumWindows(FindDialog, reinterpret_cast<LPARAM>(&s));
+        if (s.found)
+            return s.found;
+        Sleep(50);
+    } while (GetTickCount() - start < ms);
+    return nullptr;
+}
+
+void Session::Click(HWND dialog, int buttonId) {
+    HWND button = GetDlgItem(dialog, buttonId);
+    if (button)
+        PostMessageA(button, BM_CLICK, 0, 0);
+    else
+        PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), 0);
+}
+
+std::string Session::DialogText(HWND dialog) {
+    std::string text;
+    EnumChildWindows(dialog, CollectStatic, reinterpret_cast<LPARAM>(&text));
+    return text;
+}
+
+void Session::Drag(const std::vector<POINT>& points) {
+    HWND view = View();
+    if (!view || points.empty())
+        return;
+    auto at = [](const POINT& p) { return MAKELPARAM(p.x, p.y); };
+    PostMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, at(points[0]));
+    for (size_t i = 1; i < points.size(); ++i)
+        PostMessageA(view, WM_MOUSEMOVE, MK_LBUTTON, at(points[i]));
+    PostMessageA(view, WM_LBUTTONUP, 0, at(points.back()));
+}
+
+LRESULT Session::AskView(UINT message, WPARAM wParam, LPARAM lParam) {
+    HWND view = View();
+    DWORD_PTR answer = 0;
+    if (view)
+        SendMessageTimeoutA(view, message, wParam, lParam, SMTO_ABORTIFHUNG, 5000, &answer);
+    return static_cast<LRESULT>(answer);
 }
 
 void Session::Settle(DWORD ms) {
