@@ -55,6 +55,12 @@ class ThreeDView : public DControl, public ThreeDViewModel {
     void AddStarAt(int sx, int sy);
     // Clears stars, camera record, name, path and pending paste (message 1236).
     void ClearAll();
+    // Message 1226: the constellation at `path` replaces the view's; false (the view unchanged) when it cannot be read.
+    bool LoadFile(const char* path);
+    // Message 1227: writes the constellation to `path`; the view takes the path as its name either way.
+    bool SaveFile(const char* path);
+    // The path and the name taken from it (empty for null), then the status line.
+    void SetPath(const char* path);
     // pastedText into pastedPicture, then RenderPastePicture. False when there is no text.
     bool RenderPasteText();
     // pastedPicture into the preview, centred on the line of sight at the focal distance. False without one.

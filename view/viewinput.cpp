@@ -46,10 +46,9 @@ LRESULT ThreeDView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         Send(vm::ClearAll);
         return 0;
     case vm::Load:
-        EndSplash(); // loading and saving constellation files come later
-        return 0;
+        return LoadFile(reinterpret_cast<const char*>(wParam)) ? 1 : 0;
     case vm::Save:
-        return 0;
+        return SaveFile(reinterpret_cast<const char*>(wParam)) ? 1 : 0;
     case vm::CreateControlPanel:
         CreateControlPanel();
         return base;

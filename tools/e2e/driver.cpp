@@ -193,7 +193,8 @@ void DrawAndSave(const std::string& exe) {
     if (stars.Count() == 5)
         Check(stars[0]->z == 300 && stars[4]->x - stars[0]->x == 40 && stars[4]->y - stars[0]->y == 16,
               "at the places drawn, in the focal plane");
-    Check(s.Title() == "Vantor Skyglass - " + file, "the title names the saved file");
+    // Wine's Save dialog appends the default extension in lower case; Windows file names ignore case.
+    Check(_stricmp(s.Title().c_str(), ("Vantor Skyglass - " + file).c_str()) == 0, "the title names the saved file");
     Check(s.AskView(vm::GetModified) == 0, "saving clears the modified state");
     CloseUnmodified(s);
 }
