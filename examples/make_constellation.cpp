@@ -13,8 +13,8 @@
 
 namespace {
 
-constexpr double kUnitsPerLightYear = 2.0;
-constexpr double kDepth = 1000.0; // the Sun's distance in front of the viewer
+constexpr double kUnitsPerLightYear = 0.6;
+constexpr double kDepth = 330.0; // the Sun's distance in front of the viewer: every star stays in front
 
 // "06 45 08.9" or "-16 42 58" as a number of hours or degrees.
 bool Sexagesimal(const std::string& text, double& value) {
