@@ -12,7 +12,7 @@ struct AppState {
     HINSTANCE instance = nullptr;
 };
 
-AppState& App();
+AppState &App();
 
-constexpr const char* kAppTitle = "Vantor Skyglass";
-constexpr const char* kConstellationExtension = ".Skyglass-KTBL";
+constexpr const char *kAppTitle = "Vantor Skyglass";
+constexpr const char *kConstellationExtension = ".Skyglass-KTBL";

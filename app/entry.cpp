@@ -10,15 +10,15 @@
 
 #include <cstring>
 
-AppState& App() {
+AppState &App() {
     static AppState state;
     return state;
 }
 
-string StripQuotes(const char* commandLine) {
+string StripQuotes(const char *commandLine) {
     if (!commandLine || commandLine[0] != '"')
         return string(commandLine);
-    const char* rest = commandLine + 1;
+    const char *rest = commandLine + 1;
     int length = static_cast<int>(std::strlen(rest));
     if (length > 0 && rest[length - 1] == '"')
         --length;
@@ -27,7 +27,7 @@ string StripQuotes(const char* commandLine) {
 
 namespace {
 
-HWND CreateMainWindow(const AppState& app, int show) {
+HWND CreateMainWindow(const AppState &app, int show) {
     HWND window = nullptr;
     if (app.windowMode == AppState::Windowed) {
         // With a default x, Windows takes y as the show command of a visible window: y = 0 would be SW_HIDE and
@@ -44,7 +44,7 @@ HWND CreateMainWindow(const AppState& app, int show) {
     return window;
 }
 
-void ErrorBox(const char* text, const char* caption) {
+void ErrorBox(const char *text, const char *caption) {
     // A main window that is already gone would make the box fail to show: then it has no owner.
     HWND owner = IsWindow(App().mainWindow) ? App().mainWindow : nullptr;
     AppMessageBox(text, box::SystemModal | box::IconError, owner, caption, box::KeepNullOwner);
@@ -52,8 +52,8 @@ void ErrorBox(const char* text, const char* caption) {
 
 } // namespace
 
-int RunEntry(HINSTANCE instance, HINSTANCE previous, const char* commandLine, int show) {
-    AppState& app = App();
+int RunEntry(HINSTANCE instance, HINSTANCE previous, const char *commandLine, int show) {
+    AppState &app = App();
     int exitCode = 0;
     try {
         app.instance = instance;
@@ -77,7 +77,7 @@ int RunEntry(HINSTANCE instance, HINSTANCE previous, const char* commandLine, in
             }
             VTAPP_CHECK(LumeoExecute(app.mainWindow, &exitCode, pass == 0 ? 3 : 5));
         }
-    } catch (VantorException& e) {
+    } catch (VantorException &e) {
         ErrorBox(Format(256, "%s", e.Message()).c_str(), "ZelkorException");
     } catch (int code) {
         ErrorBox(Format(256, "LumeoR error %04X", code).c_str(), "\xCE\xF8\xE8\xE1\xEA\xE0 LumeoR API");

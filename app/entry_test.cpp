@@ -16,25 +16,25 @@ namespace {
 
 TEST(StripQuotes, RemovesTheSurroundingQuotesOnly) {
     const struct {
-        const char* line;
-        const char* expected;
+        const char *line;
+        const char *expected;
     } cases[] = {
         {"\"C:\\My Stars\\orion.Skyglass-KTBL\"", "C:\\My Stars\\orion.Skyglass-KTBL"}, // blank kept
-        {"\"C:\\orion", "C:\\orion"},                                                 // opening quote only
+        {"\"C:\\orion", "C:\\orion"},                                                   // opening quote only
         {"\"", ""},
         {"\"\"", ""},
         {"C:\\a b.tbl", "C:\\a b.tbl"}, // not split at blanks
         {"orion\"", "orion\""},         // no leading quote: kept as it is
         {"", ""},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_STREQ(StripQuotes(c.line).c_str(), c.expected) << c.line;
     EXPECT_STREQ(StripQuotes(nullptr).c_str(), "");
 }
 
 // Runs the real entry with a recording stand-in registered as the view's class "3DPOINTS".
 class EntryTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         App() = AppState();
         VTAppReset();
@@ -46,7 +46,7 @@ protected:
         App() = AppState();
         VTAppReset();
     }
-    int Run(const char* commandLine, int show = SW_HIDE) {
+    int Run(const char *commandLine, int show = SW_HIDE) {
         return RunEntry(GetModuleHandleA(nullptr), nullptr, commandLine, show);
     }
 
@@ -69,8 +69,8 @@ struct Script {
 TEST_F(EntryTest, FullScreenAndBackReusesTheViewAndOpensTheDocumentOnce) {
     Script script;
     script.steps = {cmd::FullScreen, cmd::FullScreen, 0};
-    RecordingView::onCreate = [&script](RecordingView& view) {
-        view.onAttached = [&script](RecordingView& v, HWND frame) {
+    RecordingView::onCreate = [&script](RecordingView &view) {
+        view.onAttached = [&script](RecordingView &v, HWND frame) {
             size_t n = script.frames.size();
             script.frames.push_back(frame);
             script.modes.push_back(App().windowMode);
@@ -105,12 +105,12 @@ TEST_F(EntryTest, FullScreenAndBackReusesTheViewAndOpensTheDocumentOnce) {
 
 TEST_F(EntryTest, TheDocumentReachesTheViewWithItsQuotesStrippedAndTheExtensionAdded) {
     std::string loaded;
-    RecordingView::onCreate = [&loaded](RecordingView& view) {
-        view.onAttached = [&loaded](RecordingView& v, HWND frame) {
+    RecordingView::onCreate = [&loaded](RecordingView &view) {
+        view.onAttached = [&loaded](RecordingView &v, HWND frame) {
             (void)v;
             PostMessageA(frame, WM_CLOSE, 0, 0);
         };
-        view.onLoad = [&loaded](const std::string& path) { loaded = path; };
+        view.onLoad = [&loaded](const std::string &path) { loaded = path; };
     };
     Run("\"C:\\My Stars\\orion\"");
     RecordingView::onCreate = nullptr;
@@ -119,9 +119,9 @@ TEST_F(EntryTest, TheDocumentReachesTheViewWithItsQuotesStrippedAndTheExtensionA
 
 TEST_F(EntryTest, AnEmptyCommandLineOpensNothing) {
     int loads = -1;
-    RecordingView::onCreate = [&loads](RecordingView& view) {
-        view.onAttached = [](RecordingView&, HWND frame) { PostMessageA(frame, WM_CLOSE, 0, 0); };
-        view.onDestroy = [&loads](RecordingView& v) { loads = v.CountOf(vm::Load); };
+    RecordingView::onCreate = [&loads](RecordingView &view) {
+        view.onAttached = [](RecordingView &, HWND frame) { PostMessageA(frame, WM_CLOSE, 0, 0); };
+        view.onDestroy = [&loads](RecordingView &v) { loads = v.CountOf(vm::Load); };
     };
     Run("");
     RecordingView::onCreate = nullptr;
@@ -137,8 +137,8 @@ TEST_F(EntryTest, NoMainWindowEndsTheLoopAtOnce) {
 
 struct EscapeCase {
     int kind; // 0 VantorException, 1 int, 2 anything else
-    const char* text;
-    const char* caption;
+    const char *text;
+    const char *caption;
 };
 
 TEST_F(EntryTest, WhateverEscapesReachesOneOfTheThreeErrorBoxes) {
@@ -148,13 +148,13 @@ TEST_F(EntryTest, WhateverEscapesReachesOneOfTheThreeErrorBoxes) {
         {2, "\xCD\xE5\xEE\xE1\xF0\xE0\xE1\xEE\xF2\xE0\xED\xED\xEE\xE5 \xE8\xF1\xEA\xEB\xFE\xF7\xE5\xED\xE8\xE5",
          "\xCE\xF8\xE8\xE1\xEA\xE0 \xEF\xF0\xEE\xE3\xF0\xE0\xEC\xEC\xFB"},
     };
-    for (const EscapeCase& c : cases) {
+    for (const EscapeCase &c : cases) {
         App() = AppState();
         VTAppReset();
         boxes.boxes.clear();
         int kind = c.kind;
-        RecordingView::onCreate = [kind](RecordingView& view) {
-            view.onAttached = [kind](RecordingView&, HWND) {
+        RecordingView::onCreate = [kind](RecordingView &view) {
+            view.onAttached = [kind](RecordingView &, HWND) {
                 if (kind == 0)
                     throw VTAppException("Invalid main window");
                 if (kind == 1)

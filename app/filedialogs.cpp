@@ -12,7 +12,7 @@ const char kFilter[] = "Constellations (*.Skyglass-KTBL)\0*.Skyglass-KTBL\0"
                        "All files(*.*)\0*.*\0";
 
 class CommonFileDialogs : public FileDialogs {
-public:
+  public:
     string AskOpenName(HWND owner) override {
         return Run(owner, OFN_HIDEREADONLY | OFN_FILEMUSTEXIST | OFN_EXPLORER | OFN_LONGNAMES, GetOpenFileNameA);
     }
@@ -23,8 +23,8 @@ public:
                    GetSaveFileNameA);
     }
 
-private:
-    static string Run(HWND owner, DWORD flags, BOOL(WINAPI* dialog)(LPOPENFILENAMEA)) {
+  private:
+    static string Run(HWND owner, DWORD flags, BOOL(WINAPI *dialog)(LPOPENFILENAMEA)) {
         char name[MAX_PATH] = "";
         OPENFILENAMEA ofn = {};
         ofn.lStructSize = sizeof ofn;
@@ -43,19 +43,19 @@ private:
     }
 };
 
-FileDialogs* replacement = nullptr;
+FileDialogs *replacement = nullptr;
 
 } // namespace
 
 FileDialogs::~FileDialogs() = default;
 
-FileDialogs* SetFileDialogs(FileDialogs* dialogs) {
-    FileDialogs* previous = replacement;
+FileDialogs *SetFileDialogs(FileDialogs *dialogs) {
+    FileDialogs *previous = replacement;
     replacement = dialogs;
     return previous;
 }
 
-FileDialogs& CurrentFileDialogs() {
+FileDialogs &CurrentFileDialogs() {
     static CommonFileDialogs common;
     return replacement ? *replacement : common;
 }

@@ -5,7 +5,7 @@
 #include <windows.h>
 
 class FileDialogs {
-public:
+  public:
     virtual ~FileDialogs();
     // The chosen file name, or an empty text when the dialog was cancelled.
     virtual string AskOpenName(HWND owner) = 0;
@@ -13,5 +13,5 @@ public:
 };
 
 // The common dialogs (null restores them); returns the previous replacement or null.
-FileDialogs* SetFileDialogs(FileDialogs* dialogs);
-FileDialogs& CurrentFileDialogs();
+FileDialogs *SetFileDialogs(FileDialogs *dialogs);
+FileDialogs &CurrentFileDialogs();

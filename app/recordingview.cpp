@@ -5,9 +5,9 @@
 #include <set>
 #include <string>
 
-RecordingView* RecordingView::last = nullptr;
+RecordingView *RecordingView::last = nullptr;
 int RecordingView::created = 0;
-std::function<void(RecordingView&)> RecordingView::onCreate;
+std::function<void(RecordingView &)> RecordingView::onCreate;
 
 namespace {
 LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -16,14 +16,14 @@ LRESULT CALLBACK RecordingProc(HWND window, UINT message, WPARAM wParam, LPARAM 
     return DWindow::WindowProc(window, message, wParam, lParam);
 }
 // The view's state words change only in the bits of the mask; the answer is those bits as they were.
-unsigned SetMasked(unsigned& word, WPARAM mask, LPARAM values) {
+unsigned SetMasked(unsigned &word, WPARAM mask, LPARAM values) {
     unsigned before = word & mask;
     word = (word & ~mask) | (values & mask);
     return before;
 }
 } // namespace
 
-void RecordingView::Register(const char* className) {
+void RecordingView::Register(const char *className) {
     static std::set<std::string> registered;
     if (!registered.insert(className).second)
         return;
@@ -35,12 +35,12 @@ void RecordingView::Register(const char* className) {
 
 std::vector<UINT> RecordingView::Received() const {
     std::vector<UINT> messages;
-    for (const Message& m : log)
+    for (const Message &m : log)
         messages.push_back(m.message);
     return messages;
 }
 
-const RecordingView::Message* RecordingView::LastOf(UINT message) const {
+const RecordingView::Message *RecordingView::LastOf(UINT message) const {
     for (auto it = log.rbegin(); it != log.rend(); ++it)
         if (it->message == message)
             return &*it;
@@ -49,31 +49,31 @@ const RecordingView::Message* RecordingView::LastOf(UINT message) const {
 
 int RecordingView::CountOf(UINT message) const {
     int n = 0;
-    for (const Message& m : log)
+    for (const Message &m : log)
         n += m.message == message;
     return n;
 }
 
 LRESULT RecordingView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    bool recorded = message >= WM_USER || message == WM_COPY || message == WM_PASTE || message == WM_CLEAR ||
-                    message == WM_COMMAND;
+    bool recorded =
+        message >= WM_USER || message == WM_COPY || message == WM_PASTE || message == WM_CLEAR || message == WM_COMMAND;
     if (recorded) {
         Message m{message, wParam, lParam, ""};
         if ((message == vm::Load || message == vm::Save) && wParam)
-            m.text = reinterpret_cast<const char*>(wParam);
+            m.text = reinterpret_cast<const char *>(wParam);
         log.push_back(m);
     }
     switch (message) {
     case vm::Load:
         if (onLoad)
-            onLoad(reinterpret_cast<const char*>(wParam));
+            onLoad(reinterpret_cast<const char *>(wParam));
         if (!loadSucceeds)
             return 0;
-        path = reinterpret_cast<const char*>(wParam);
+        path = reinterpret_cast<const char *>(wParam);
         modified = false;
         return 1;
     case vm::Save:
-        path = reinterpret_cast<const char*>(wParam); // the view takes the name whatever the outcome
+        path = reinterpret_cast<const char *>(wParam); // the view takes the name whatever the outcome
         if (!saveSucceeds)
             return 0;
         modified = false;

@@ -9,7 +9,7 @@
 #include <windows.h>
 
 class RecordingView : public DControl {
-public:
+  public:
     struct Message {
         UINT message;
         WPARAM wParam;
@@ -33,7 +33,7 @@ public:
     // Messages at and above WM_USER, and the edit messages, in order.
     std::vector<Message> log;
     std::vector<UINT> Received() const;
-    const Message* LastOf(UINT message) const;
+    const Message *LastOf(UINT message) const;
     int CountOf(UINT message) const;
 
     // Answers.
@@ -41,19 +41,19 @@ public:
     bool modified = false;
     bool loadSucceeds = true;
     bool saveSucceeds = true;
-    unsigned sight = 0;  // frames in the low word, kinds in bits 16 to 18
+    unsigned sight = 0; // frames in the low word, kinds in bits 16 to 18
     unsigned starDisplayOff = 0;
     unsigned osdModes = 0;
     LRESULT commandResult = 0;
     // Called on each attach (1228) with the frame window; the entry test drives the mode switches from here.
-    std::function<void(RecordingView&, HWND)> onAttached;
-    std::function<void(const std::string& path)> onLoad;
-    std::function<void(RecordingView&)> onDestroy;
+    std::function<void(RecordingView &, HWND)> onAttached;
+    std::function<void(const std::string &path)> onLoad;
+    std::function<void(RecordingView &)> onDestroy;
     // Called for every new view, before it gets any message of its own (the entry creates the view itself).
-    static std::function<void(RecordingView&)> onCreate;
+    static std::function<void(RecordingView &)> onCreate;
 
     // Registers the class under `className` (once per name).
-    static void Register(const char* className);
-    static RecordingView* last;
+    static void Register(const char *className);
+    static RecordingView *last;
     static int created;
 };

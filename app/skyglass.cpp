@@ -56,7 +56,7 @@ LRESULT Skyglass::SendView(UINT message, WPARAM wParam, LPARAM lParam) const {
 }
 
 string Skyglass::ViewPath() const {
-    const char* path = reinterpret_cast<const char*>(SendView(vm::GetPath));
+    const char *path = reinterpret_cast<const char *>(SendView(vm::GetPath));
     return string(path);
 }
 
@@ -80,16 +80,16 @@ LRESULT Skyglass::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         SendView(vm::SetListenersTopmost, wParam ? 1 : 0, 1);
         return DefaultProcessing(message, wParam, lParam);
     case vm::OpenFile:
-        return Open(reinterpret_cast<const char*>(lParam));
+        return Open(reinterpret_cast<const char *>(lParam));
     case vm::AttachView:
         return reinterpret_cast<LRESULT>(AttachView(reinterpret_cast<HWND>(wParam)));
     }
     return DControl::HandleMessage(message, wParam, lParam);
 }
 
-LRESULT Skyglass::Paint(RECT&, PAINTSTRUCT&) { return 0; } // the view covers the client area
+LRESULT Skyglass::Paint(RECT &, PAINTSTRUCT &) { return 0; } // the view covers the client area
 
-LRESULT Skyglass::WindowPosChanged(WINDOWPOS* position) {
+LRESULT Skyglass::WindowPosChanged(WINDOWPOS *position) {
     LRESULT result = DControl::WindowPosChanged(position);
     Layout();
     return result;
@@ -169,7 +169,7 @@ bool Skyglass::Save(bool askName) {
     return saved;
 }
 
-bool Skyglass::Open(const char* fileName) {
+bool Skyglass::Open(const char *fileName) {
     if (!fileName)
         return false;
     string name = WithDefaultExtension(fileName, kConstellationExtension);
@@ -180,7 +180,7 @@ bool Skyglass::Open(const char* fileName) {
 }
 
 void Skyglass::ToggleFullScreen() {
-    AppState& app = App();
+    AppState &app = App();
     if (app.windowMode == AppState::FullScreen) {
         app.windowMode = AppState::Windowed;
     } else {
@@ -223,9 +223,7 @@ struct Skyglass::CommandEntry {
     int argument;
 };
 
-LRESULT Skyglass::ForwardToView(int id, int) {
-    return SendView(WM_COMMAND, static_cast<WPARAM>(id), 0);
-}
+LRESULT Skyglass::ForwardToView(int id, int) { return SendView(WM_COMMAND, static_cast<WPARAM>(id), 0); }
 
 LRESULT Skyglass::NewConstellation(int, int) {
     if (SaveQuestion()) {
@@ -260,7 +258,7 @@ LRESULT Skyglass::SendToView(int, int message) { return SendView(static_cast<UIN
 LRESULT Skyglass::SendStep(int id, int step) {
     UINT message = (id == cmd::ZoomIn || id == cmd::ZoomOut)           ? vm::Zoom
                    : (id == cmd::StarBigger || id == cmd::StarSmaller) ? vm::StarSize
-                                                                         : vm::PasteScale;
+                                                                       : vm::PasteScale;
     SendView(message, static_cast<WPARAM>(step));
     return 0;
 }
@@ -337,7 +335,7 @@ const Skyglass::CommandEntry Skyglass::commands[] = {
 };
 
 LRESULT Skyglass::Command(int code, int id, HWND control) {
-    for (const CommandEntry& entry : commands) {
+    for (const CommandEntry &entry : commands) {
         if (entry.id == id)
             return (this->*entry.handler)(id, entry.argument);
     }

@@ -8,13 +8,13 @@
 #include <windows.h>
 
 class Skyglass : public DControl {
-public:
+  public:
     Skyglass(HWND window, WPARAM creationParameter);
     ~Skyglass() override;
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    LRESULT Paint(RECT& update, PAINTSTRUCT& paint) override;
-    LRESULT WindowPosChanged(WINDOWPOS* position) override;
+    LRESULT Paint(RECT &update, PAINTSTRUCT &paint) override;
+    LRESULT WindowPosChanged(WINDOWPOS *position) override;
     LRESULT Command(int code, int id, HWND control) override;
     // Hands the frame a new view (null detaches); returns the previous one.
     virtual HWND AttachView(HWND view);
@@ -23,14 +23,14 @@ public:
     // Registers the window class "SKYGLASS" (once).
     static bool RegisterWindowClass();
 
-private:
+  private:
     bool ViewIsWindow() const { return view && ::IsWindow(view); }
     LRESULT SendView(UINT message, WPARAM wParam = 0, LPARAM lParam = 0) const;
     string ViewPath() const;
     void RefreshTitle();
     bool SaveQuestion();
     bool Save(bool askName);
-    bool Open(const char* name);
+    bool Open(const char *name);
     void ToggleFullScreen();
 
     // Command handlers, found through the table `commands` by id.

@@ -14,7 +14,7 @@
 namespace {
 
 class ScriptedDialogs : public FileDialogs {
-public:
+  public:
     ScriptedDialogs() : previous(SetFileDialogs(this)) {}
     ~ScriptedDialogs() override { SetFileDialogs(previous); }
     string AskOpenName(HWND) override { return Next(opened); }
@@ -23,8 +23,8 @@ public:
     std::deque<std::string> names; // "" = cancelled
     int opened = 0, saved = 0;
 
-private:
-    string Next(int& count) {
+  private:
+    string Next(int &count) {
         ++count;
         if (names.empty())
             return string("");
@@ -32,19 +32,19 @@ private:
         names.pop_front();
         return string(n.c_str());
     }
-    FileDialogs* previous;
+    FileDialogs *previous;
 };
 
 class MainWindowTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         VTAppReset();
         VTAppInit(GetModuleHandleA(nullptr), "Vantor Skyglass");
         ASSERT_TRUE(Skyglass::RegisterWindowClass());
         RecordingView::Register("RecordingView");
         App().windowMode = AppState::Windowed;
-        frame = CreateWindowExA(0, "SKYGLASS", "Vantor Skyglass", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
-                                nullptr, GetModuleHandleA(nullptr), nullptr);
+        frame = CreateWindowExA(0, "SKYGLASS", "Vantor Skyglass", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr, nullptr,
+                                GetModuleHandleA(nullptr), nullptr);
         ASSERT_TRUE(frame);
         SetMainWindow(frame);
         HWND viewWindow = CreateWindowExA(WS_EX_CONTROLPARENT, "RecordingView", "", WS_CHILD, 0, 0, 0, 0, frame,
@@ -75,14 +75,14 @@ protected:
     }
 
     HWND frame = nullptr;
-    RecordingView* view = nullptr;
+    RecordingView *view = nullptr;
     BoxRecorder boxes;
     ScriptedDialogs dialogs;
 };
 
 TEST_F(MainWindowTest, AttachingLaysOutTheViewAndTitlesTheFrame) {
     ASSERT_NE(view, nullptr);
-    const RecordingView::Message* attached = view->LastOf(vm::Attached);
+    const RecordingView::Message *attached = view->LastOf(vm::Attached);
     ASSERT_NE(attached, nullptr);
     EXPECT_EQ(reinterpret_cast<HWND>(attached->wParam), frame);
     EXPECT_EQ(GetParent(view->Handle()), frame);
@@ -130,7 +130,7 @@ TEST_F(MainWindowTest, CommandsBecomeTheViewsMessages) {
         {cmd::JumpToCenter, WM_COMMAND, cmd::JumpToCenter},
         {cmd::Reflect3D, WM_COMMAND, cmd::Reflect3D},
     };
-    for (const ForwardCase& c : cases) {
+    for (const ForwardCase &c : cases) {
         view->log.clear();
         Command(c.id);
         ASSERT_EQ(view->log.size(), 1u) << c.id;
@@ -148,10 +148,10 @@ TEST_F(MainWindowTest, SightFramesStayWithinOneToEight) {
         int id;
         unsigned after;
     } cases[] = {
-        {3, cmd::MoreFrames, 4}, {7, cmd::MoreFrames, 8}, {8, cmd::MoreFrames, 8}, {9, cmd::MoreFrames, 9},
+        {3, cmd::MoreFrames, 4},  {7, cmd::MoreFrames, 8},  {8, cmd::MoreFrames, 8},  {9, cmd::MoreFrames, 9},
         {3, cmd::FewerFrames, 2}, {2, cmd::FewerFrames, 1}, {1, cmd::FewerFrames, 1}, {0, cmd::FewerFrames, 0},
     };
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         view->sight = 0x30000 | c.before;
         Command(c.id);
         EXPECT_EQ(view->sight, 0x30000 | c.after) << c.before << " " << c.id;
@@ -173,7 +173,7 @@ TEST_F(MainWindowTest, OsdModesCycleNormalDottedOffNormal) {
     const struct {
         unsigned before, after;
     } cases[] = {{0x1111, 0x2222}, {0x2222, 0}, {0, 0x1111}, {0x1211, 0x1111}, {0x3333, 0x2222}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         view->osdModes = c.before;
         Command(cmd::CycleOsd);
         EXPECT_EQ(view->osdModes, c.after) << std::hex << c.before;
@@ -313,9 +313,9 @@ TEST_F(MainWindowTest, FullScreenToggleSavesThePlacementAndDetachesTheView) {
     EXPECT_NE(GetParent(viewWindow), frame);
     Pump(); // the posted close
     EXPECT_FALSE(IsWindow(frame));
-    EXPECT_TRUE(IsWindow(viewWindow)); // the view outlives the frame
+    EXPECT_TRUE(IsWindow(viewWindow));                 // the view outlives the frame
     EXPECT_EQ(App().windowMode, AppState::FullScreen); // a switch leaves the mode alone
-    EXPECT_TRUE(boxes.boxes.empty()); // no save question on a switch
+    EXPECT_TRUE(boxes.boxes.empty());                  // no save question on a switch
     DestroyWindow(viewWindow);
 }
 

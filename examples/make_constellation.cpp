@@ -17,7 +17,7 @@ constexpr double kUnitsPerLightYear = 0.6;
 constexpr double kDepth = 330.0; // the Sun's distance in front of the viewer: every star stays in front
 
 // "06 45 08.9" or "-16 42 58" as a number of hours or degrees.
-bool Sexagesimal(const std::string& text, double& value) {
+bool Sexagesimal(const std::string &text, double &value) {
     std::istringstream in(text);
     std::string first;
     double minutes = 0, seconds = 0;
@@ -31,7 +31,7 @@ bool Sexagesimal(const std::string& text, double& value) {
     return true;
 }
 
-std::string Field(std::istringstream& line) {
+std::string Field(std::istringstream &line) {
     std::string f;
     std::getline(line, f, '|');
     return f;
@@ -39,7 +39,7 @@ std::string Field(std::istringstream& line) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc != 3) {
         std::fprintf(stderr, "usage: make_constellation CATALOGUE.txt OUT.Skyglass-KTBL\n");
         return 2;

@@ -9,12 +9,12 @@
 #include <cstdlib>
 #include <cstring>
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: winctl wait CLASS [TIMEOUT_MS] | winctl close CLASS\n");
         return 2;
     }
-    const char* cls = argv[2];
+    const char *cls = argv[2];
     if (std::strcmp(argv[1], "wait") == 0) {
         DWORD timeout = argc > 3 ? static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)) : 30000;
         DWORD start = GetTickCount();

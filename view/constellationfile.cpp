@@ -14,10 +14,10 @@ namespace {
 
 constexpr uint32_t kFieldX = 201, kFieldY = 202, kFieldZ = 203;
 // Created with no sharing and without asking the user; read read-only with sharing, without asking.
-constexpr uint32_t kCreateFlags = ktbl::kExclusive | ktbl::kNoUser;                          // 17
-constexpr uint32_t kOpenFlags = ktbl::kNoUser | ktbl::kNewIndexFile | ktbl::kReadOnly;       // 7
+constexpr uint32_t kCreateFlags = ktbl::kExclusive | ktbl::kNoUser;                    // 17
+constexpr uint32_t kOpenFlags = ktbl::kNoUser | ktbl::kNewIndexFile | ktbl::kReadOnly; // 7
 
-KTBL_FieldDesc NumberField(uint32_t id, const char* name) {
+KTBL_FieldDesc NumberField(uint32_t id, const char *name) {
     KTBL_FieldDesc d{};
     d.size = sizeof(KTBL_FieldDesc); // 148
     d.id = id;
@@ -28,28 +28,28 @@ KTBL_FieldDesc NumberField(uint32_t id, const char* name) {
     return d;
 }
 
-bool Fail(WindowHandle owner, const char* prefix, const char* path) {
+bool Fail(WindowHandle owner, const char *prefix, const char *path) {
     string text = string(prefix) + (path ? path : "");
     AppErrorBox(text.c_str(), owner);
     return false;
 }
 
 // The field's text as a number, truncated toward zero.
-int Coordinate(Table::FieldsCollection* fields, uint32_t id) {
+int Coordinate(Table::FieldsCollection *fields, uint32_t id) {
     iref<Table::Field> field = fields->ItemById(id);
     return field ? TruncateToInt(std::atof(field->Text().c_str())) : 0;
 }
 
-bool StoreStar(Table& table, const StarPoint& star) {
+bool StoreStar(Table &table, const StarPoint &star) {
     iref<Table::Record> record = table.Records()->Append();
     if (!record)
         return false;
-    Table::FieldsCollection* fields = record->Fields();
+    Table::FieldsCollection *fields = record->Fields();
     const struct {
         uint32_t id;
         double value;
     } values[] = {{kFieldX, star.x}, {kFieldY, star.y}, {kFieldZ, star.z}};
-    for (const auto& v : values) {
+    for (const auto &v : values) {
         char text[64];
         std::snprintf(text, sizeof text, "%f", v.value);
         iref<Table::Field> field = fields->ItemById(v.id);
@@ -61,14 +61,14 @@ bool StoreStar(Table& table, const StarPoint& star) {
 
 } // namespace
 
-bool SaveConstellation(WindowHandle owner, const char* path, vec<StarPoint*>& stars) {
+bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &stars) {
     if (!path || !path[0])
         return Fail(owner, "Unable to create file ", path);
     if (FileExists(path) && !os::RemoveFile(path))
         return Fail(owner, "Unable to create file ", path);
 
     const KTBL_FieldDesc x = NumberField(kFieldX, "x"), y = NumberField(kFieldY, "y"), z = NumberField(kFieldZ, "z");
-    const KTBL_FieldDesc* fields[] = {&x, &y, &z};
+    const KTBL_FieldDesc *fields[] = {&x, &y, &z};
     CreateTableParams params{};
     params.size = sizeof params;
     params.parent = owner;
@@ -87,19 +87,19 @@ bool SaveConstellation(WindowHandle owner, const char* path, vec<StarPoint*>& st
     return stored ? true : Fail(owner, "Unable to create file ", path);
 }
 
-bool LoadConstellation(WindowHandle owner, const char* path, ivec<StarPoint>& target) {
+bool LoadConstellation(WindowHandle owner, const char *path, ivec<StarPoint> &target) {
     target.Delete(0, -1);
     if (!path || !FileExists(path)) // missing, or a directory
         return Fail(owner, "Unable to open file ", path);
     iref<Table> table = OpenTable(owner, path, kOpenFlags);
     if (!table)
         return Fail(owner, "Unable to open file ", path);
-    Table::FieldsCollection* structure = table->Fields();
+    Table::FieldsCollection *structure = table->Fields();
     if (!structure->ItemById(kFieldX) || !structure->ItemById(kFieldY) || !structure->ItemById(kFieldZ))
         return true;
     for (iref<Table::Record> record = table->Records()->First(); record; record = record->Next()) {
-        Table::FieldsCollection* fields = record->Fields();
-        StarPoint* star = new StarPoint{static_cast<double>(Coordinate(fields, kFieldX)),
+        Table::FieldsCollection *fields = record->Fields();
+        StarPoint *star = new StarPoint{static_cast<double>(Coordinate(fields, kFieldX)),
                                         static_cast<double>(Coordinate(fields, kFieldY)),
                                         static_cast<double>(Coordinate(fields, kFieldZ))};
         if (target.Add(star) < 0) {
@@ -110,14 +110,14 @@ bool LoadConstellation(WindowHandle owner, const char* path, ivec<StarPoint>& ta
     return true;
 }
 
-string ConstellationName(const char* path) {
+string ConstellationName(const char *path) {
     if (!path || !path[0])
         return string("");
     string file = FileNamePart(path);
-    const char* text = file.c_str();
+    const char *text = file.c_str();
     size_t n = std::strlen(text), s = std::strlen(kConstellationSuffix);
     if (n > s) {
-        const char* tail = text + n - s;
+        const char *tail = text + n - s;
         bool same = true;
         for (size_t i = 0; i < s && same; ++i)
             same = std::tolower(static_cast<unsigned char>(tail[i])) ==

@@ -5,18 +5,18 @@
 #include "foundation/containers.h"
 #include "view/stargroup.h"
 
-constexpr const char* kConstellationSuffix = ".Skyglass-KTBL";
+constexpr const char *kConstellationSuffix = ".Skyglass-KTBL";
 
 // Writes `stars` in order as a new constellation table at `path`; an existing file there is deleted first.
 // On failure (the old file cannot be deleted, the table cannot be created, a record cannot be stored) an error
 // box says "Unable to create file " and the path, and the result is false.
-bool SaveConstellation(WindowHandle owner, const char* path, vec<StarPoint*>& stars);
+bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &stars);
 
 // Empties `target`, then reads the constellation at `path` into it, each coordinate truncated toward zero. True
 // whenever the table opened (a table without one of the three fields gives no stars). When the path is missing,
 // a directory or not a table, an error box says "Unable to open file " and the path, and the result is false.
-bool LoadConstellation(WindowHandle owner, const char* path, ivec<StarPoint>& target);
+bool LoadConstellation(WindowHandle owner, const char *path, ivec<StarPoint> &target);
 
 // The name a constellation takes from its path: the file part without the suffix ".Skyglass-KTBL" (in any letter
 // case) when it is longer than the suffix, else the whole file part; empty for an empty path.
-string ConstellationName(const char* path);
+string ConstellationName(const char *path);

@@ -19,7 +19,7 @@ namespace {
 
 // A fresh path in the temporary directory for each test, removed afterwards.
 class ConstellationFileTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         string unique = TempFileName("SG");
         base = unique.c_str();
@@ -30,7 +30,7 @@ protected:
         os::RemoveFile(base.c_str());
     }
 
-    static void Add(ivec<StarPoint>& stars, double x, double y, double z) { stars.Add(new StarPoint{x, y, z}); }
+    static void Add(ivec<StarPoint> &stars, double x, double y, double z) { stars.Add(new StarPoint{x, y, z}); }
     std::vector<std::string> Texts(int record) {
         std::vector<std::string> texts;
         iref<Table> table = OpenTable(nullptr, path.c_str(), 7);
@@ -41,8 +41,8 @@ protected:
             texts.push_back(r ? r->Fields()->ItemById(id)->Text().c_str() : "?");
         return texts;
     }
-    void WriteFile(const char* bytes, size_t n) {
-        FILE* f = std::fopen(NativePath().c_str(), "wb");
+    void WriteFile(const char *bytes, size_t n) {
+        FILE *f = std::fopen(NativePath().c_str(), "wb");
         ASSERT_NE(f, nullptr);
         std::fwrite(bytes, 1, n, f);
         std::fclose(f);
@@ -79,7 +79,7 @@ TEST_F(ConstellationFileTest, TheTableHasThreeNumberFieldsAndNoIndex) {
     iref<Table> table = OpenTable(nullptr, path.c_str(), 7);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->Fields()->Count(), 3u);
-    const char* names[] = {"x", "y", "z"};
+    const char *names[] = {"x", "y", "z"};
     for (uint32_t i = 1; i <= 3; ++i) {
         iref<Table::Field> f = table->Fields()->Item(i);
         ASSERT_TRUE(f);
@@ -109,17 +109,17 @@ TEST_F(ConstellationFileTest, FilesThatAreNotConstellationsAreRefusedWithTheOpen
     ivec<StarPoint> stars;
     Add(stars, 1, 2, 3);
     ASSERT_TRUE(SaveConstellation(nullptr, path.c_str(), stars));
-    FILE* f = std::fopen(path.c_str(), "rb");
+    FILE *f = std::fopen(path.c_str(), "rb");
     ASSERT_NE(f, nullptr);
     std::vector<char> image(4096);
     image.resize(std::fread(image.data(), 1, image.size(), f));
     std::fclose(f);
 
     const struct {
-        const char* what;
+        const char *what;
         size_t keep; // bytes of the valid file to keep; 0 = the text below
     } cases[] = {{"truncated", 100}, {"header only", 24}, {"text", 0}};
-    for (const auto& c : cases) {
+    for (const auto &c : cases) {
         if (c.keep)
             WriteFile(image.data(), c.keep);
         else
@@ -145,7 +145,7 @@ TEST_F(ConstellationFileTest, FilesThatAreNotConstellationsAreRefusedWithTheOpen
 
 TEST_F(ConstellationFileTest, ATableWithoutOneOfTheFieldsOpensWithNoStars) {
     KTBL_FieldDesc x{148, 201, 8, 2, "x", 0}, y{148, 202, 8, 2, "y", 0}, w{148, 204, 8, 2, "w", 0};
-    const KTBL_FieldDesc* fields[] = {&x, &y, &w};
+    const KTBL_FieldDesc *fields[] = {&x, &y, &w};
     {
         iref<Table> table = CreateTable(nullptr, path.c_str(), 17, fields, 3, nullptr, 0, nullptr, 0);
         ASSERT_TRUE(table);
@@ -181,8 +181,8 @@ TEST_F(ConstellationFileTest, AFileThatCannotBeReplacedFailsWithTheCreateBox) {
 
 TEST(ConstellationName, FollowsTheSuffixRule) {
     const struct {
-        const char* path;
-        const char* name;
+        const char *path;
+        const char *name;
     } cases[] = {
 #ifdef _WIN32
         {"C:\\sky\\Orion.skyglass-ktbl", "Orion"},
@@ -199,7 +199,7 @@ TEST(ConstellationName, FollowsTheSuffixRule) {
 #endif
         {"", ""},
     };
-    for (const auto& c : cases)
+    for (const auto &c : cases)
         EXPECT_STREQ(ConstellationName(c.path).c_str(), c.name) << c.path;
     EXPECT_STREQ(ConstellationName(nullptr).c_str(), "");
 }

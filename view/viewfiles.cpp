@@ -5,7 +5,7 @@
 
 #include "foundation/gdi.h"
 
-bool ThreeDView::LoadFile(const char* path) {
+bool ThreeDView::LoadFile(const char *path) {
     EndSplash();
     ivec<StarPoint> loaded; // the view stays as it was unless the whole file was read
     {
@@ -21,7 +21,7 @@ bool ThreeDView::LoadFile(const char* path) {
     return true;
 }
 
-bool ThreeDView::SaveFile(const char* path) {
+bool ThreeDView::SaveFile(const char *path) {
     bool saved;
     {
         CursorKeeper wait(ViewWaitCursor());
@@ -34,7 +34,7 @@ bool ThreeDView::SaveFile(const char* path) {
     return saved;
 }
 
-void ThreeDView::SetPath(const char* newPath) {
+void ThreeDView::SetPath(const char *newPath) {
     if (!newPath || !newPath[0]) {
         path = string("");
         name = string("");

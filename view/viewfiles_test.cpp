@@ -14,7 +14,7 @@ namespace {
 
 // A view with two stars drawn, and a fresh constellation path for it.
 class ViewFilesTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ASSERT_NE(view.view, nullptr);
         string unique = TempFileName("SGV");
@@ -28,12 +28,12 @@ protected:
         os::RemoveFile(path.c_str());
         os::RemoveFile(base.c_str());
     }
-    LRESULT Send(UINT message, const std::string& text) {
+    LRESULT Send(UINT message, const std::string &text) {
         return SendMessageA(view.window, message, reinterpret_cast<WPARAM>(text.c_str()), 0);
     }
     std::string Status() { return view.view->panels[0]->Line(0); }
     std::string Path() {
-        const char* p = reinterpret_cast<const char*>(SendMessageA(view.window, vm::GetPath, 0, 0));
+        const char *p = reinterpret_cast<const char *>(SendMessageA(view.window, vm::GetPath, 0, 0));
         return p ? p : "";
     }
     bool Modified() { return SendMessageA(view.window, vm::GetModified, 0, 0) != 0; }
@@ -75,10 +75,10 @@ TEST_F(ViewFilesTest, AFailedLoadChangesNothing) {
     ASSERT_EQ(Send(vm::Save, path), 1);
     view.view->AddStarAt(50, 50); // modified again, three stars
     std::string junk = base + ".junk";
-    FILE* f = std::fopen(junk.c_str(), "wb");
+    FILE *f = std::fopen(junk.c_str(), "wb");
     std::fputs("not a table", f);
     std::fclose(f);
-    for (const std::string& bad : {junk, base + ".missing"}) {
+    for (const std::string &bad : {junk, base + ".missing"}) {
         EXPECT_EQ(Send(vm::Load, bad), 0) << bad;
         EXPECT_EQ(view.view->mainGroup.Count(), 3);
         EXPECT_EQ(Path(), path);

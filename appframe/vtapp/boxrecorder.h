@@ -8,7 +8,7 @@
 #include <vector>
 
 class BoxRecorder : public BoxPresenter {
-public:
+  public:
     struct Box {
         WindowHandle owner;
         std::string text;
@@ -19,11 +19,11 @@ public:
 
     BoxRecorder() : previous(SetBoxPresenter(this)) {}
     ~BoxRecorder() override { SetBoxPresenter(previous); }
-    BoxRecorder(const BoxRecorder&) = delete;
-    BoxRecorder& operator=(const BoxRecorder&) = delete;
+    BoxRecorder(const BoxRecorder &) = delete;
+    BoxRecorder &operator=(const BoxRecorder &) = delete;
 
     void Answer(int id) { answers.push_back(id); }
-    int Present(WindowHandle owner, const char* text, const char* caption, unsigned type) override {
+    int Present(WindowHandle owner, const char *text, const char *caption, unsigned type) override {
         boxes.push_back({owner, text ? text : "", caption ? caption : "", caption == nullptr, type});
         if (answers.empty())
             return box::IdOk;
@@ -34,7 +34,7 @@ public:
 
     std::vector<Box> boxes;
 
-private:
+  private:
     std::deque<int> answers;
-    BoxPresenter* previous;
+    BoxPresenter *previous;
 };

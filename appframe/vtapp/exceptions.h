@@ -4,24 +4,24 @@
 #include "foundation/containers.h"
 
 class VantorException {
-public:
-    explicit VantorException(const char* message = nullptr) : message(message) {}
+  public:
+    explicit VantorException(const char *message = nullptr) : message(message) {}
     virtual ~VantorException();
     // Never null: an exception without text reads as "".
-    const char* Message() const { return message.c_str(); }
+    const char *Message() const { return message.c_str(); }
 
     aref<char> message;
 };
 
 class VTAppException : public VantorException {
-public:
+  public:
     using VantorException::VantorException;
     ~VTAppException() override;
 };
 
 class DebugException : public VantorException {
-public:
-    explicit DebugException(const char* message = "Debug Exception", int code = 0)
+  public:
+    explicit DebugException(const char *message = "Debug Exception", int code = 0)
         : VantorException(message), code(code) {}
     ~DebugException() override;
 

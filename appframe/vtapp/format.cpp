@@ -11,14 +11,13 @@ struct Spec {
     bool left = false, zero = false, alt = false;
     int width = 0;
     int precision = -1;
-    bool wide = false; // l prefix on c/s: a wide character or text
+    bool wide = false;   // l prefix on c/s: a wide character or text
     bool narrow = false; // h prefix
 };
 
-void Pad(std::string& out, size_t n, char c) { out.append(n, c); }
+void Pad(std::string &out, size_t n, char c) { out.append(n, c); }
 
-void EmitField(std::string& out, const Spec& s, const std::string& body, const std::string& prefix,
-               bool numeric) {
+void EmitField(std::string &out, const Spec &s, const std::string &body, const std::string &prefix, bool numeric) {
     size_t len = prefix.size() + body.size();
     size_t pad = s.width > 0 && static_cast<size_t>(s.width) > len ? s.width - len : 0;
     if (s.left) {
@@ -37,7 +36,7 @@ void EmitField(std::string& out, const Spec& s, const std::string& body, const s
 }
 
 std::string Digits(uint32_t v, unsigned base, bool upper, int precision) {
-    const char* set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+    const char *set = upper ? "0123456789ABCDEF" : "0123456789abcdef";
     std::string d;
     do {
         d.insert(d.begin(), set[v % base]);
@@ -48,7 +47,7 @@ std::string Digits(uint32_t v, unsigned base, bool upper, int precision) {
     return d;
 }
 
-std::string NarrowWide(const wchar_t* w, int precision) {
+std::string NarrowWide(const wchar_t *w, int precision) {
     std::string r;
     for (; *w && (precision < 0 || static_cast<int>(r.size()) < precision); ++w)
         r += static_cast<unsigned long>(*w) < 0x80 ? static_cast<char>(*w) : '?';
@@ -57,11 +56,11 @@ std::string NarrowWide(const wchar_t* w, int precision) {
 
 } // namespace
 
-aref<char> FormatV(int size, const char* format, va_list args) {
+aref<char> FormatV(int size, const char *format, va_list args) {
     if (size < 1)
         return aref<char>("");
     std::string out;
-    const char* p = format ? format : "";
+    const char *p = format ? format : "";
     while (*p) {
         if (*p != '%') {
             out += *p++;
@@ -122,7 +121,7 @@ aref<char> FormatV(int size, const char* format, va_list args) {
         case 'x':
         case 'X':
         case 'p': {
-            uint32_t v = type == 'p' ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(va_arg(args, void*)))
+            uint32_t v = type == 'p' ? static_cast<uint32_t>(reinterpret_cast<uintptr_t>(va_arg(args, void *)))
                                      : va_arg(args, uint32_t);
             if (s.narrow)
                 v = static_cast<uint16_t>(v);
@@ -137,7 +136,7 @@ aref<char> FormatV(int size, const char* format, va_list args) {
         case 'C': {
             int v = va_arg(args, int);
             char c = (s.wide || type == 'C') && !s.narrow ? ((v >= 0 && v < 0x80) ? static_cast<char>(v) : '?')
-                                                        : static_cast<char>(v);
+                                                          : static_cast<char>(v);
             EmitField(out, s, std::string(1, c), "", false);
             break;
         }
@@ -146,10 +145,10 @@ aref<char> FormatV(int size, const char* format, va_list args) {
             bool wide = (s.wide || type == 'S') && !s.narrow;
             std::string body;
             if (wide) {
-                const wchar_t* w = va_arg(args, const wchar_t*);
+                const wchar_t *w = va_arg(args, const wchar_t *);
                 body = w ? NarrowWide(w, s.precision) : "(null)";
             } else {
-                const char* t = va_arg(args, const char*);
+                const char *t = va_arg(args, const char *);
                 if (!t)
                     t = "(null)";
                 size_t n = std::strlen(t);
@@ -171,7 +170,7 @@ aref<char> FormatV(int size, const char* format, va_list args) {
     return aref<char>(out.c_str());
 }
 
-aref<char> Format(int size, const char* format, ...) {
+aref<char> Format(int size, const char *format, ...) {
     va_list args;
     va_start(args, format);
     aref<char> result = FormatV(size, format, args);
@@ -179,7 +178,7 @@ aref<char> Format(int size, const char* format, ...) {
     return result;
 }
 
-aref<char> Join(const list<aref<char>>& texts, const char* separator) {
+aref<char> Join(const list<aref<char>> &texts, const char *separator) {
     std::string out;
     for (int i = 0; i < texts.Count(); ++i) {
         if (i > 0) {

@@ -8,9 +8,9 @@
 #include <cstdarg>
 
 // A new text of at most size - 1 characters (empty for a size below 1).
-aref<char> Format(int size, const char* format, ...);
-aref<char> FormatV(int size, const char* format, va_list args);
+aref<char> Format(int size, const char *format, ...);
+aref<char> FormatV(int size, const char *format, va_list args);
 
 // The texts in order, neighbours separated by `separator` followed by one blank (a null separator puts the blank
 // alone); an empty list gives an empty text.
-aref<char> Join(const list<aref<char>>& texts, const char* separator);
+aref<char> Join(const list<aref<char>> &texts, const char *separator);

@@ -13,26 +13,26 @@ struct FrameState {
     unsigned long platformId = 0;
 };
 
-FrameState& State() {
+FrameState &State() {
     static FrameState state;
     return state;
 }
 
-FrameState& Initialised() {
-    FrameState& s = State();
+FrameState &Initialised() {
+    FrameState &s = State();
     if (s.initCount == 0)
         throw VTAppException("VTAPP isnot initialized");
     return s;
 }
 
-BoxPresenter* currentPresenter = nullptr;
+BoxPresenter *currentPresenter = nullptr;
 
-BoxPresenter& Presenter() { return currentPresenter ? *currentPresenter : frameos::SystemPresenter(); }
+BoxPresenter &Presenter() { return currentPresenter ? *currentPresenter : frameos::SystemPresenter(); }
 
 } // namespace
 
-void VTAppInit(InstanceHandle instance, const char* appName) {
-    FrameState& s = State();
+void VTAppInit(InstanceHandle instance, const char *appName) {
+    FrameState &s = State();
     if (s.initCount++ == 0) {
         s.instance = instance;
         if (!appName)
@@ -50,7 +50,7 @@ string AppName() { return string(Initialised().appName.c_str()); }
 string ModuleFileName() { return frameos::ModuleFileName(Initialised().instance); }
 
 WindowHandle SetMainWindow(WindowHandle window) {
-    FrameState& s = Initialised();
+    FrameState &s = Initialised();
     if (!frameos::IsWindow(window))
         throw VTAppException("Invalid main window");
     WindowHandle previous = s.mainWindow;
@@ -64,7 +64,7 @@ InstanceHandle AppInstance() { return State().instance; }
 
 unsigned long OsPlatformId() { return State().platformId; }
 
-int CheckResult(int result, const char* file, int line) {
+int CheckResult(int result, const char *file, int line) {
     if (result == 0)
         return 0;
     unsigned long error = frameos::LastError();
@@ -75,8 +75,8 @@ int CheckResult(int result, const char* file, int line) {
 
 BoxPresenter::~BoxPresenter() = default;
 
-BoxPresenter* SetBoxPresenter(BoxPresenter* presenter) {
-    BoxPresenter* previous = currentPresenter;
+BoxPresenter *SetBoxPresenter(BoxPresenter *presenter) {
+    BoxPresenter *previous = currentPresenter;
     currentPresenter = presenter;
     return previous;
 }
@@ -90,7 +90,7 @@ WindowHandle DefaultOwner(WindowHandle owner, unsigned options) {
 }
 } // namespace
 
-int AppMessageBox(const char* text, unsigned type, WindowHandle owner, const char* caption, unsigned options) {
+int AppMessageBox(const char *text, unsigned type, WindowHandle owner, const char *caption, unsigned options) {
     string name;
     if (!caption && !(options & box::KeepNullCaption)) {
         name = string(State().appName.c_str());
@@ -99,14 +99,16 @@ int AppMessageBox(const char* text, unsigned type, WindowHandle owner, const cha
     return Presenter().Present(DefaultOwner(owner, options), text, caption, type);
 }
 
-int AppErrorBox(const char* text, WindowHandle owner, const char* caption, unsigned options) {
+int AppErrorBox(const char *text, WindowHandle owner, const char *caption, unsigned options) {
     string name;
     if (!caption && !(options & box::KeepNullCaption)) {
         name = string(State().appName.c_str()) + " error";
         caption = name.c_str();
     }
-    unsigned buttons = (options & box::AskRetry) ? box::RetryCancel : (options & box::AskOkCancel) ? box::OkCancel : box::Ok;
+    unsigned buttons = (options & box::AskRetry)      ? box::RetryCancel
+                       : (options & box::AskOkCancel) ? box::OkCancel
+                                                      : box::Ok;
     return Presenter().Present(DefaultOwner(owner, options), text, caption, box::TaskModal | box::IconError | buttons);
 }
 
-int AppDebugBox(const char*, unsigned, int, WindowHandle, const char*) { return 1; }
+int AppDebugBox(const char *, unsigned, int, WindowHandle, const char *) { return 1; }

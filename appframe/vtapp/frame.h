@@ -4,12 +4,12 @@
 #include "appframe/vtapp/boxes.h"
 #include "foundation/containers.h"
 
-using InstanceHandle = void*;
+using InstanceHandle = void *;
 
 // Initialises the frame. The first call stores the instance, takes the module's file name as application name
 // when `appName` is null and reads the operating-system version; every call with a non-null name replaces the
 // application name with a copy of it.
-void VTAppInit(InstanceHandle instance, const char* appName);
+void VTAppInit(InstanceHandle instance, const char *appName);
 
 // Back to the state before the first VTAppInit (start-up code, and tests that need a fresh frame).
 void VTAppReset();
@@ -27,7 +27,7 @@ unsigned long OsPlatformId();
 
 // Returns 0 when `result` is 0; otherwise raises VTAppException with the result, the thread's last Windows error
 // code, the source file and the line.
-int CheckResult(int result, const char* file, int line);
+int CheckResult(int result, const char *file, int line);
 #define VTAPP_CHECK(call) CheckResult((call), __FILE__, __LINE__)
 
 // Platform services of the frame (frame_win32.cpp / frame_posix.cpp).
@@ -36,5 +36,5 @@ bool IsWindow(WindowHandle window);
 string ModuleFileName(InstanceHandle instance);
 unsigned long ReadPlatformId();
 unsigned long LastError();
-BoxPresenter& SystemPresenter();
+BoxPresenter &SystemPresenter();
 } // namespace frameos

@@ -7,8 +7,8 @@
 namespace {
 // Natively there is nobody to ask: the box goes to standard error and the answer is the cautious one.
 class StderrPresenter : public BoxPresenter {
-public:
-    int Present(WindowHandle, const char* text, const char* caption, unsigned type) override {
+  public:
+    int Present(WindowHandle, const char *text, const char *caption, unsigned type) override {
         std::fprintf(stderr, "[%s] %s\n", caption ? caption : "", text ? text : "");
         switch (type & 0xF) {
         case box::OkCancel:
@@ -38,7 +38,7 @@ unsigned long ReadPlatformId() { return 2; }
 
 unsigned long LastError() { return static_cast<unsigned long>(errno); }
 
-BoxPresenter& SystemPresenter() {
+BoxPresenter &SystemPresenter() {
     static StderrPresenter presenter;
     return presenter;
 }

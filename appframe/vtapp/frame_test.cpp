@@ -13,7 +13,7 @@
 namespace {
 
 class FrameTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { VTAppReset(); }
     void TearDown() override { VTAppReset(); }
 };
@@ -21,7 +21,7 @@ protected:
 std::string MessageOf(void (*call)()) {
     try {
         call();
-    } catch (const VTAppException& e) {
+    } catch (const VTAppException &e) {
         return e.Message();
     }
     return "(nothing raised)";
@@ -56,7 +56,7 @@ TEST_F(FrameTest, ResultCheckCarriesResultErrorFileAndLine) {
         errno = 5;
 #endif
         CheckResult(18, "entry.cpp", 42);
-    } catch (const VTAppException& e) {
+    } catch (const VTAppException &e) {
         message = e.Message();
     }
     EXPECT_EQ(message, "LumeoR call error. LumeoResult:0x0012, Windows error:0x00000005. Call: entry.cpp, line# 42");
@@ -106,7 +106,7 @@ TEST(Exceptions, CopiesKeepTheMessageAndOneHandlerCatchesAll) {
     EXPECT_STREQ(copy.Message(), "Debug Exception");
     try {
         throw VTAppException("Invalid main window");
-    } catch (const VantorException& e) {
+    } catch (const VantorException &e) {
         EXPECT_STREQ(e.Message(), "Invalid main window");
     }
     EXPECT_STREQ(VantorException().Message(), "");

@@ -4,8 +4,8 @@
 
 namespace {
 class MessageBoxPresenter : public BoxPresenter {
-public:
-    int Present(WindowHandle owner, const char* text, const char* caption, unsigned type) override {
+  public:
+    int Present(WindowHandle owner, const char *text, const char *caption, unsigned type) override {
         return MessageBoxA(static_cast<HWND>(owner), text, caption, type);
     }
 };
@@ -33,7 +33,7 @@ unsigned long ReadPlatformId() {
 
 unsigned long LastError() { return GetLastError(); }
 
-BoxPresenter& SystemPresenter() {
+BoxPresenter &SystemPresenter() {
     static MessageBoxPresenter presenter;
     return presenter;
 }

@@ -22,7 +22,7 @@ double Milliseconds(std::chrono::steady_clock::time_point since) {
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - since).count();
 }
 
-void Direct(const std::string& path, int n) {
+void Direct(const std::string &path, int n) {
     ivec<StarPoint> stars;
     for (int i = 0; i < n; ++i)
         stars.Add(new StarPoint{double(i % 1000 - 500), double(i / 1000 % 1000 - 500), double(300 + i % 7919)});
@@ -39,7 +39,7 @@ void Direct(const std::string& path, int n) {
 
 #ifdef _WIN32
 // The same through a real view window: the test grid command makes 1,000 stars a time.
-void Messages(const std::string& path, int n) {
+void Messages(const std::string &path, int n) {
     HWND view = CreateWindowExA(0, "3DPOINTS", "", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr, nullptr, nullptr);
     for (int i = 0; i < n / 1000; ++i)
         SendMessageA(view, WM_COMMAND, 1513, 0);
@@ -58,7 +58,7 @@ void Messages(const std::string& path, int n) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     int most = argc > 1 ? std::atoi(argv[1]) : 1000000;
     BoxRecorder quiet; // a failure shows in the output, not in a box
     std::string path = std::string(TempFileName("SGB").c_str());

@@ -19,13 +19,13 @@ namespace {
 
 int failures = 0;
 
-void Check(bool ok, const char* what) {
+void Check(bool ok, const char *what) {
     std::printf("%s %s\n", ok ? "ok  " : "FAIL", what);
     if (!ok)
         ++failures;
 }
 
-bool SameRect(const RECT& a, const RECT& b) {
+bool SameRect(const RECT &a, const RECT &b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 
@@ -36,7 +36,7 @@ RECT WindowRectOf(HWND w) {
 }
 
 // Windowed, full screen with Alt+Enter, back with Ctrl+F5 to the same place, and Alt+F4 ends the program.
-void WindowModes(const std::string& exe) {
+void WindowModes(const std::string &exe) {
     e2e::Session s(exe, "");
     HWND first = s.MainWindow();
     Check(first != nullptr, "the main window appears");
@@ -76,7 +76,7 @@ void WindowModes(const std::string& exe) {
 }
 
 // The test grid shows, and the movement keys, zoom and star size change the picture.
-void FlyThroughTheGrid(const std::string& exe) {
+void FlyThroughTheGrid(const std::string &exe) {
     e2e::Session s(exe, "");
     HWND frame = s.MainWindow();
     HWND view = s.View();
@@ -100,7 +100,7 @@ void FlyThroughTheGrid(const std::string& exe) {
 
     const struct {
         e2e::Chord chord;
-        const char* what;
+        const char *what;
     } moves[] = {
         {{VK_RIGHT, {}}, "Right turns the view"},
         {{VK_UP, {}}, "Up moves forward"},
@@ -108,7 +108,7 @@ void FlyThroughTheGrid(const std::string& exe) {
         {{VK_LEFT, {VK_CONTROL, VK_MENU}}, "Ctrl+Alt+Left makes the stars bigger"},
         {{VK_DOWN, {}}, "Down moves back"},
     };
-    for (const auto& m : moves) {
+    for (const auto &m : moves) {
         unsigned long long before = e2e::PixelHash(view);
         s.Press(m.chord);
         s.Settle(400);
@@ -123,7 +123,7 @@ void FlyThroughTheGrid(const std::string& exe) {
 }
 
 // A new empty folder for one scenario's files.
-std::string WorkFolder(const char* scenario) {
+std::string WorkFolder(const char *scenario) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
     std::string folder = std::string(temp) + "skyglass-e2e-" + scenario + "-" + std::to_string(GetCurrentProcessId());
@@ -131,10 +131,10 @@ std::string WorkFolder(const char* scenario) {
     return folder;
 }
 
-bool Exists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
+bool Exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 // Waits for the program to finish what a key or click started.
-bool WaitFor(const std::function<bool()>& condition, DWORD ms = 5000) {
+bool WaitFor(const std::function<bool()> &condition, DWORD ms = 5000) {
     DWORD start = GetTickCount();
     while (!condition()) {
         if (GetTickCount() - start > ms)
@@ -144,7 +144,7 @@ bool WaitFor(const std::function<bool()>& condition, DWORD ms = 5000) {
     return true;
 }
 
-void CloseUnmodified(e2e::Session& s) {
+void CloseUnmodified(e2e::Session &s) {
     PostMessageA(s.MainWindow(1000), WM_CLOSE, 0, 0);
     Check(s.WaitForExit(5000), "the program closes without a question");
 }
@@ -152,7 +152,7 @@ void CloseUnmodified(e2e::Session& s) {
 std::string example;
 
 // A file named on the command line, in quotes, with a blank and without its extension, is opened.
-void OpenFromTheCommandLine(const std::string& exe) {
+void OpenFromTheCommandLine(const std::string &exe) {
     std::string folder = WorkFolder("open");
     std::string file = folder + "\\Bright Stars.Skyglass-KTBL";
     Check(CopyFileA(e2e::WindowsPath(example).c_str(), file.c_str(), FALSE) != 0, "the example is copied");
@@ -165,7 +165,7 @@ void OpenFromTheCommandLine(const std::string& exe) {
 }
 
 // Stars drawn with the left button, Ctrl+S, a name typed without extension: the file holds those stars.
-void DrawAndSave(const std::string& exe) {
+void DrawAndSave(const std::string &exe) {
     std::string folder = WorkFolder("save");
     e2e::Session s(exe, "", folder);
     Check(s.MainWindow() != nullptr && s.View() != nullptr, "the main window and its view appear");
@@ -200,7 +200,7 @@ void DrawAndSave(const std::string& exe) {
 }
 
 // Ctrl+N on a modified constellation: Cancel changes nothing, No clears it.
-void NewAsksFirst(const std::string& exe) {
+void NewAsksFirst(const std::string &exe) {
     e2e::Session s(exe, "", WorkFolder("new"));
     Check(s.MainWindow() != nullptr, "the main window appears");
     s.Press({VK_ESCAPE, {}});
@@ -232,7 +232,7 @@ void NewAsksFirst(const std::string& exe) {
 }
 
 // A file that is not a constellation is refused with a box, and the constellation shown stays.
-void BadFilesAreRefused(const std::string& exe) {
+void BadFilesAreRefused(const std::string &exe) {
     std::string folder = WorkFolder("bad");
     std::string stars = folder + "\\stars.Skyglass-KTBL", junk = folder + "\\junk.Skyglass-KTBL";
     CopyFileA(e2e::WindowsPath(example).c_str(), stars.c_str(), FALSE);
@@ -281,18 +281,14 @@ void BadFilesAreRefused(const std::string& exe) {
 
 } // namespace
 
-int main(int argc, char** argv) {
+int main(int argc, char **argv) {
     if (argc < 3) {
         std::fprintf(stderr, "usage: e2e_driver SKYGLASS_EXE SCENARIO\n");
         return 2;
     }
-    const std::map<std::string, std::function<void(const std::string&)>> scenarios = {
-        {"window-modes", WindowModes},
-        {"fly", FlyThroughTheGrid},
-        {"open-command-line", OpenFromTheCommandLine},
-        {"draw-save", DrawAndSave},
-        {"new-question", NewAsksFirst},
-        {"bad-files", BadFilesAreRefused},
+    const std::map<std::string, std::function<void(const std::string &)>> scenarios = {
+        {"window-modes", WindowModes}, {"fly", FlyThroughTheGrid},     {"open-command-line", OpenFromTheCommandLine},
+        {"draw-save", DrawAndSave},    {"new-question", NewAsksFirst}, {"bad-files", BadFilesAreRefused},
     };
     if (argc > 3)
         example = argv[3];

@@ -4,7 +4,7 @@
 
 namespace e2e {
 
-std::string WindowsPath(const std::string& path) {
+std::string WindowsPath(const std::string &path) {
     if (path.empty() || path[0] != '/')
         return path;
     std::string w = "Z:" + path;
@@ -12,7 +12,7 @@ std::string WindowsPath(const std::string& path) {
     return w;
 }
 
-Session::Session(const std::string& exe, const std::string& arguments, const std::string& directory) {
+Session::Session(const std::string &exe, const std::string &arguments, const std::string &directory) {
     std::string line = "\"" + WindowsPath(exe) + "\"";
     if (!arguments.empty())
         line += " " + arguments;
@@ -48,7 +48,7 @@ struct Search {
     HWND found;
 };
 BOOL CALLBACK FindMain(HWND window, LPARAM data) {
-    Search& s = *reinterpret_cast<Search*>(data);
+    Search &s = *reinterpret_cast<Search *>(data);
     char cls[64] = "";
     GetClassNameA(window, cls, sizeof cls);
     DWORD pid = 0;
@@ -75,7 +75,7 @@ HWND Session::MainWindow(DWORD ms, HWND differentFrom) {
 
 HWND Session::View() { return main ? FindWindowExA(main, nullptr, "3DPOINTS", nullptr) : nullptr; }
 
-void Session::Press(const Chord& chord) {
+void Session::Press(const Chord &chord) {
     if (main) {
         SetForegroundWindow(main);
         Settle(100);
@@ -83,7 +83,7 @@ void Session::Press(const Chord& chord) {
     PressKeys(chord);
 }
 
-void Session::PressKeys(const Chord& chord) {
+void Session::PressKeys(const Chord &chord) {
     std::vector<INPUT> inputs;
     auto key = [&inputs](WORD vk, bool up) {
         INPUT in{};
@@ -103,7 +103,7 @@ void Session::PressKeys(const Chord& chord) {
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
-void Session::Type(const std::string& text) {
+void Session::Type(const std::string &text) {
     std::vector<INPUT> inputs;
     for (unsigned char c : text) {
         for (bool up : {false, true}) {
@@ -124,7 +124,7 @@ struct DialogSearch {
     HWND found;
 };
 BOOL CALLBACK FindDialog(HWND window, LPARAM data) {
-    DialogSearch& s = *reinterpret_cast<DialogSearch*>(data);
+    DialogSearch &s = *reinterpret_cast<DialogSearch *>(data);
     char cls[64] = "", title[256] = "";
     GetClassNameA(window, cls, sizeof cls);
     GetWindowTextA(window, title, sizeof title);
@@ -140,7 +140,7 @@ BOOL CALLBACK CollectStatic(HWND child, LPARAM data) {
     char cls[64] = "", text[1024] = "";
     GetClassNameA(child, cls, sizeof cls);
     if (_stricmp(cls, "Static") == 0 && GetWindowTextA(child, text, sizeof text) > 0) {
-        std::string& out = *reinterpret_cast<std::string*>(data);
+        std::string &out = *reinterpret_cast<std::string *>(data);
         if (!out.empty())
             out += "\n";
         out += text;
@@ -149,7 +149,7 @@ BOOL CALLBACK CollectStatic(HWND child, LPARAM data) {
 }
 } // namespace
 
-HWND Session::Dialog(const std::string& caption, DWORD ms) {
+HWND Session::Dialog(const std::string &caption, DWORD ms) {
     DWORD start = GetTickCount();
     do {
         DialogSearch s{info.dwProcessId, caption, nullptr};
@@ -175,11 +175,11 @@ std::string Session::DialogText(HWND dialog) {
     return text;
 }
 
-void Session::Drag(const std::vector<POINT>& points) {
+void Session::Drag(const std::vector<POINT> &points) {
     HWND view = View();
     if (!view || points.empty())
         return;
-    auto at = [](const POINT& p) { return MAKELPARAM(p.x, p.y); };
+    auto at = [](const POINT &p) { return MAKELPARAM(p.x, p.y); };
     PostMessageA(view, WM_LBUTTONDOWN, MK_LBUTTON, at(points[0]));
     for (size_t i = 1; i < points.size(); ++i)
         PostMessageA(view, WM_MOUSEMOVE, MK_LBUTTON, at(points[i]));
@@ -233,12 +233,12 @@ std::vector<DWORD> ClientPixels(HWND window) {
     bi.bmiHeader.biHeight = -h;
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
-    void* bits = nullptr;
+    void *bits = nullptr;
     HBITMAP dib = CreateDIBSection(memory, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, dib);
     BitBlt(memory, 0, 0, w, h, screen, origin.x, origin.y, SRCCOPY);
     GdiFlush();
-    std::vector<DWORD> pixels(static_cast<DWORD*>(bits), static_cast<DWORD*>(bits) + static_cast<size_t>(w) * h);
+    std::vector<DWORD> pixels(static_cast<DWORD *>(bits), static_cast<DWORD *>(bits) + static_cast<size_t>(w) * h);
     SelectObject(memory, old);
     DeleteObject(dib);
     DeleteDC(memory);

@@ -16,12 +16,12 @@ struct Chord {
 };
 
 class Session {
-public:
+  public:
     // Starts `exe` with `arguments` as its command line (after the program name), in `directory` when given.
-    Session(const std::string& exe, const std::string& arguments, const std::string& directory = "");
+    Session(const std::string &exe, const std::string &arguments, const std::string &directory = "");
     ~Session(); // ends the program if it still runs
-    Session(const Session&) = delete;
-    Session& operator=(const Session&) = delete;
+    Session(const Session &) = delete;
+    Session &operator=(const Session &) = delete;
 
     bool Started() const { return process != nullptr; }
     // The main window (class "SKYGLASS") of the program, waiting up to `ms` for one that differs from `not`.
@@ -29,19 +29,19 @@ public:
     HWND View(); // the "3DPOINTS" child of the current main window
 
     // Puts the main window in front and types the chord there.
-    void Press(const Chord& chord);
+    void Press(const Chord &chord);
     // Types the chord into whatever window has the keyboard focus.
-    static void PressKeys(const Chord& chord);
+    static void PressKeys(const Chord &chord);
     // Types text into whatever has the keyboard focus (characters, not keys).
-    void Type(const std::string& text);
+    void Type(const std::string &text);
     // A dialog or message box of the program (class "#32770") with this caption, waiting up to `ms`.
-    HWND Dialog(const std::string& caption, DWORD ms = 5000);
+    HWND Dialog(const std::string &caption, DWORD ms = 5000);
     // Presses the dialog's button with this id (IDOK, IDYES, ...) as a click would.
     void Click(HWND dialog, int buttonId);
     // The dialog's static texts, joined with newlines (a message box's message).
     static std::string DialogText(HWND dialog);
     // Left-button drawing in the view's client area: press at the first point, move through the rest, release.
-    void Drag(const std::vector<POINT>& points);
+    void Drag(const std::vector<POINT> &points);
     // A private message answered by the view (no pointers cross processes: only numeric answers).
     LRESULT AskView(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
     // Lets the program work through what it was sent.
@@ -51,14 +51,14 @@ public:
 
     std::string Title();
 
-private:
+  private:
     PROCESS_INFORMATION info{};
     HANDLE process = nullptr;
     HWND main = nullptr;
 };
 
 // "Z:\..." for a Linux path, as Wine maps the root; a Windows path is returned as it is.
-std::string WindowsPath(const std::string& path);
+std::string WindowsPath(const std::string &path);
 
 // Non-black pixels in the client area of `window`, read from the screen.
 int LitPixels(HWND window);
