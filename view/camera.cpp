@@ -51,12 +51,7 @@ void RecordMotion(Vector3& position, Vector3& rotation, int tx, int ty, int tz, 
     position.x -= tx;
     position.y += ty;
     position.z -= tz;
-    if (az != 0)
-        RotatePair(position.x, position.y, az);
-    if (ay != 0)
-        RotatePair(position.x, position.z, ay);
-    if (ax != 0)
-        RotatePair(position.y, position.z, ax);
+    TurnPoint(position.x, position.y, position.z, ax, ay, az);
     rotation.x += ax;
     rotation.y += ay;
     rotation.z += az;

@@ -60,12 +60,7 @@ bool StarGroup::Move(int tx, int ty, int tz, double ax, double ay, double az) {
             p.y += ty;
             p.z += tz;
         }
-        if (az != 0)
-            RotatePair(p.x, p.y, az);
-        if (ay != 0)
-            RotatePair(p.x, p.z, ay);
-        if (ax != 0)
-            RotatePair(p.y, p.z, ax);
+        TurnPoint(p.x, p.y, p.z, ax, ay, az);
     }
     return true;
 }
@@ -87,6 +82,15 @@ int StarGroup::CopyTo(ivec<StarPoint>& target) {
 }
 
 vec<StarPoint*>& StarGroup::Points() { return points; }
+
+void TurnPoint(double& x, double& y, double& z, double ax, double ay, double az) {
+    if (az != 0)
+        RotatePair(x, y, az);
+    if (ay != 0)
+        RotatePair(x, z, ay);
+    if (ax != 0)
+        RotatePair(y, z, ax);
+}
 
 void RotatePair(double& p, double& q, double a) {
     const double r = std::sqrt(p * p + q * q);

@@ -51,6 +51,10 @@ class StarGroup {
     ivec<StarPoint> points;
 };
 
+// Turns a point as a star turns: by az in the (x, y) plane, then ay in (x, z), then ax in (y, z); a zero angle
+// leaves its plane untouched.
+void TurnPoint(double& x, double& y, double& z, double ax, double ay, double az);
+
 // Turns the pair (p, q) by angle a, a positive angle turning p toward q. The current angle is found with atan
 // and the quadrant rules so that the results match the system's arithmetic bit for bit.
 void RotatePair(double& p, double& q, double a);
