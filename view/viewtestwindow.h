@@ -14,8 +14,10 @@ class ViewWindow {
   public:
     ViewWindow(int w, int h, bool withSplash = false) {
         RegisterViewWindowClass();
-        window = CreateWindowExA(0, "3DPOINTS", "", WS_POPUP, 0, 0, w, h, nullptr, nullptr, GetModuleHandleA(nullptr),
+        // Made empty and then sized, as the main window lays its view out: the sight is built for the size.
+        window = CreateWindowExA(0, "3DPOINTS", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr),
                                  nullptr);
+        SetWindowPos(window, nullptr, 0, 0, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
         view = dynamic_cast<ThreeDView*>(DWindow::FromHandle(window));
         if (view && !withSplash) {
             view->splashTimer = nullptr;
