@@ -15,7 +15,7 @@ double Now() {
     return static_cast<double>(t.QuadPart) * 1000.0 / static_cast<double>(f.QuadPart);
 }
 
-void Fill(ThreeDView& v, int count) {
+void Fill(ThreeDView &v, int count) {
     v.ClearStars();
     unsigned seed = 2024;
     auto next = [&seed](int n) {
@@ -30,7 +30,7 @@ void Fill(ThreeDView& v, int count) {
     }
 }
 
-template <class F> double MsPer(int rounds, F&& f) {
+template <class F> double MsPer(int rounds, F &&f) {
     const double start = Now();
     for (int i = 0; i < rounds; ++i)
         f();
@@ -43,7 +43,7 @@ int main() {
     RegisterViewWindowClass();
     HWND window = CreateWindowExA(0, "3DPOINTS", "", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr,
                                   GetModuleHandleA(nullptr), nullptr);
-    ThreeDView* view = dynamic_cast<ThreeDView*>(DWindow::FromHandle(window));
+    ThreeDView *view = dynamic_cast<ThreeDView *>(DWindow::FromHandle(window));
     if (!view) {
         std::printf("no view\n");
         return 1;

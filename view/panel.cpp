@@ -5,18 +5,18 @@
 
 #include <algorithm>
 
-ViewPanel::ViewPanel(ThreeDView* view, int x, int y, int lineCount)
+ViewPanel::ViewPanel(ThreeDView *view, int x, int y, int lineCount)
     : view(view), x(x), y(y), lines(true, 16), text(""),
       font(new Font(static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT)), false)) {
     for (int i = 0; i < lineCount; ++i)
         lines.Add(new aref<char>(""));
 }
 
-const char* ViewPanel::Line(int index) const {
+const char *ViewPanel::Line(int index) const {
     return index >= 0 && index < lines.Count() ? lines[index]->c_str() : "";
 }
 
-void ViewPanel::SetLine(int index, const char* line) {
+void ViewPanel::SetLine(int index, const char *line) {
     if (index < 0 || index >= lines.Count())
         return;
     *lines[index] = aref<char>(line);
@@ -31,12 +31,12 @@ void ViewPanel::SetLine(int index, const char* line) {
         RenderDots();
 }
 
-void ViewPanel::SetFont(Font* f) {
+void ViewPanel::SetFont(Font *f) {
     font = f;
     Invalidate(false);
 }
 
-POINT ViewPanel::Anchor(const RECT& client) const {
+POINT ViewPanel::Anchor(const RECT &client) const {
     const int w = client.right - client.left, h = client.bottom - client.top;
     int left = Scaled(x), top = Scaled(y);
     if (left < 0)
@@ -103,7 +103,7 @@ HFONT ViewPanel::FontHandle() const {
     return font ? font->FontHandle() : static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
 }
 
-void ViewPanel::Paint(HDC dc, const RECT& update, const RECT& client) {
+void ViewPanel::Paint(HDC dc, const RECT &update, const RECT &client) {
     Region region(GetRegion(false));
     if (!region.RegionHandle())
         return;

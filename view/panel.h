@@ -12,13 +12,13 @@ class ThreeDView;
 class ViewPanel : public StarGroup {
   public:
     // x > 0 from the left edge, < 0 from the right, 0 centred; y >= 0 from the top, < 0 from the bottom.
-    ViewPanel(ThreeDView* view, int x, int y, int lineCount);
+    ViewPanel(ThreeDView *view, int x, int y, int lineCount);
 
     // Ignored unless 0 <= index < the number of lines. Does not invalidate: the callers repaint.
-    virtual void SetLine(int index, const char* text);
+    virtual void SetLine(int index, const char *text);
     // Takes the font over (null: the stock fixed font is used).
-    virtual void SetFont(Font* font);
-    virtual void Paint(HDC dc, const RECT& update, const RECT& client);
+    virtual void SetFont(Font *font);
+    virtual void Paint(HDC dc, const RECT &update, const RECT &client);
     // The panel's area from its anchor to the client's bottom-right corner; null when hidden and not `whole`.
     virtual HRGN GetRegion(bool whole);
     virtual void Invalidate(bool whole);
@@ -30,11 +30,11 @@ class ViewPanel : public StarGroup {
     // Renders `text` into `bitmap` and makes its lit pixels the panel's stars; width and height follow it.
     virtual void RenderDots();
 
-    const char* Line(int index) const;
+    const char *Line(int index) const;
     int LineCount() const { return lines.Count(); }
-    const char* Text() const { return text.c_str(); }
+    const char *Text() const { return text.c_str(); }
 
-    ThreeDView* view;
+    ThreeDView *view;
     int x, y;
     ivec<aref<char>> lines;
     string text;
@@ -49,5 +49,5 @@ class ViewPanel : public StarGroup {
   private:
     int Scaled(int v) const { return dotted ? pitch * v : v; }
     HFONT FontHandle() const;
-    POINT Anchor(const RECT& client) const;
+    POINT Anchor(const RECT &client) const;
 };

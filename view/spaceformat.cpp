@@ -8,24 +8,24 @@ namespace {
 constexpr size_t NameBytes = 22; // the name and its NUL
 constexpr uint32_t RecordBytes = 24;
 
-void PutU32(std::vector<unsigned char>& out, uint32_t v) {
+void PutU32(std::vector<unsigned char> &out, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         out.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
-uint32_t GetU32(const unsigned char* p) {
+uint32_t GetU32(const unsigned char *p) {
     return static_cast<uint32_t>(p[0]) | static_cast<uint32_t>(p[1]) << 8 | static_cast<uint32_t>(p[2]) << 16 |
            static_cast<uint32_t>(p[3]) << 24;
 }
 
-void PutDouble(std::vector<unsigned char>& out, double d) {
+void PutDouble(std::vector<unsigned char> &out, double d) {
     uint64_t v;
     std::memcpy(&v, &d, sizeof v);
     for (int i = 0; i < 8; ++i)
         out.push_back(static_cast<unsigned char>(v >> (8 * i)));
 }
 
-double GetDouble(const unsigned char* p) {
+double GetDouble(const unsigned char *p) {
     uint64_t v = 0;
     for (int i = 7; i >= 0; --i)
         v = v << 8 | p[i];
@@ -35,21 +35,21 @@ double GetDouble(const unsigned char* p) {
 }
 } // namespace
 
-std::string StarsAsText(vec<StarPoint*>& stars) {
+std::string StarsAsText(vec<StarPoint *> &stars) {
     std::string text;
     char line[400];
-    for (StarPoint* p : stars) {
+    for (StarPoint *p : stars) {
         std::snprintf(line, sizeof line, "%01.2f\t%01.2f\t%01.2f\r\n", p->x, p->y, p->z);
         text += line;
     }
     return text;
 }
 
-std::vector<unsigned char> EncodeSpace(vec<StarPoint*>& stars) {
+std::vector<unsigned char> EncodeSpace(vec<StarPoint *> &stars) {
     std::vector<unsigned char> out(SpaceFormatName, SpaceFormatName + NameBytes);
     PutU32(out, RecordBytes);
     PutU32(out, static_cast<uint32_t>(stars.Count()));
-    for (StarPoint* p : stars) {
+    for (StarPoint *p : stars) {
         PutDouble(out, p->x);
         PutDouble(out, p->y);
         PutDouble(out, p->z);
@@ -57,7 +57,7 @@ std::vector<unsigned char> EncodeSpace(vec<StarPoint*>& stars) {
     return out;
 }
 
-bool DecodeSpace(const unsigned char* data, size_t size, std::vector<StarPoint>& out) {
+bool DecodeSpace(const unsigned char *data, size_t size, std::vector<StarPoint> &out) {
     out.clear();
     if (!data || size < NameBytes + 8 || std::memcmp(data, SpaceFormatName, NameBytes) != 0)
         return false;
@@ -67,7 +67,7 @@ bool DecodeSpace(const unsigned char* data, size_t size, std::vector<StarPoint>&
     if (recordSize < RecordBytes || static_cast<uint64_t>(count) * recordSize > room)
         return false;
     out.reserve(count);
-    const unsigned char* record = data + NameBytes + 8;
+    const unsigned char *record = data + NameBytes + 8;
     for (uint32_t i = 0; i < count; ++i, record += recordSize)
         out.push_back(StarPoint{GetDouble(record), GetDouble(record + 8), GetDouble(record + 16)});
     return true;

@@ -14,20 +14,20 @@
 #include <string>
 #include <vector>
 
-constexpr const char* SpaceFormatName = "Vantor Skyglass Space";
+constexpr const char *SpaceFormatName = "Vantor Skyglass Space";
 
 // Paste kinds: the values of message 1250 and bits of the available-kinds mask.
 constexpr unsigned PasteText = 1, PastePicture = 2, PasteSpace = 16;
 
 // One line "%01.2f\t%01.2f\t%01.2f\r\n" per star, in order.
-std::string StarsAsText(vec<StarPoint*>& stars);
+std::string StarsAsText(vec<StarPoint *> &stars);
 
 // The private block for `stars`.
-std::vector<unsigned char> EncodeSpace(vec<StarPoint*>& stars);
+std::vector<unsigned char> EncodeSpace(vec<StarPoint *> &stars);
 
 // The stars of a private block of `size` bytes; false, with `out` empty, when the block is too short, has another name,
 // a record size below 24 or more records than it holds.
-bool DecodeSpace(const unsigned char* data, size_t size, std::vector<StarPoint>& out);
+bool DecodeSpace(const unsigned char *data, size_t size, std::vector<StarPoint> &out);
 
 // The kind to paste for a request: 0 takes the constellation, else the picture, else the text, whichever is available
 // first; a kind asked for stands when it is available; otherwise 0.

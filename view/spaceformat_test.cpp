@@ -8,7 +8,7 @@ namespace {
 // Two stars as a group's star vector.
 struct TwoStars {
     StarPoint a{1, 2, 3}, b{-4.5, 0, 300};
-    vec<StarPoint*> stars;
+    vec<StarPoint *> stars;
     TwoStars() {
         stars.Insert(-1);
         stars[0] = &a;
@@ -17,7 +17,7 @@ struct TwoStars {
     }
 };
 
-void PutU32(std::vector<unsigned char>& block, size_t at, uint32_t v) {
+void PutU32(std::vector<unsigned char> &block, size_t at, uint32_t v) {
     for (int i = 0; i < 4; ++i)
         block[at + i] = static_cast<unsigned char>(v >> (8 * i));
 }
@@ -26,7 +26,7 @@ void PutU32(std::vector<unsigned char>& block, size_t at, uint32_t v) {
 TEST(SpaceFormat, TextLinesWithTwoDecimals) {
     TwoStars t;
     EXPECT_EQ(StarsAsText(t.stars), "1.00\t2.00\t3.00\r\n-4.50\t0.00\t300.00\r\n");
-    vec<StarPoint*> none;
+    vec<StarPoint *> none;
     EXPECT_EQ(StarsAsText(none), "");
 }
 
@@ -46,7 +46,7 @@ TEST(SpaceFormat, BlockLayoutAndRoundTrip) {
     EXPECT_EQ(back[1].x, -4.5);
     EXPECT_EQ(back[1].z, 300);
 
-    vec<StarPoint*> none;
+    vec<StarPoint *> none;
     const std::vector<unsigned char> empty = EncodeSpace(none);
     EXPECT_EQ(empty.size(), 30u);
     EXPECT_TRUE(DecodeSpace(empty.data(), empty.size(), back));
@@ -74,7 +74,7 @@ TEST(SpaceFormat, MalformedBlocksAreRefused) {
     TwoStars t;
     const std::vector<unsigned char> good = EncodeSpace(t.stars);
     struct Case {
-        const char* what;
+        const char *what;
         std::vector<unsigned char> block;
     } cases[] = {
         {"shorter than the counts", std::vector<unsigned char>(good.begin(), good.begin() + 29)},
@@ -87,7 +87,7 @@ TEST(SpaceFormat, MalformedBlocksAreRefused) {
     PutU32(cases[3].block, 22, 23);
     PutU32(cases[4].block, 22, 0x80000000u);
     PutU32(cases[4].block, 26, 2); // 2 x 2^31 wraps to 0 in 32 bits
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         std::vector<StarPoint> stars{{9, 9, 9}};
         EXPECT_FALSE(DecodeSpace(c.block.data(), c.block.size(), stars)) << c.what;
         EXPECT_TRUE(stars.empty()) << c.what;
@@ -101,6 +101,6 @@ TEST(SpaceFormat, KindToPaste) {
         unsigned request, available, expected;
     } cases[] = {{0, 1 | 2, 2}, {0, 1 | 2 | 16, 16}, {0, 1, 1}, {0, 0, 0},   {1, 1 | 2, 1},
                  {2, 1, 0},     {16, 16, 16},        {3, 3, 0}, {4, 0xFF, 0}};
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(ChoosePasteKind(c.request, c.available), c.expected) << c.request << " " << c.available;
 }

@@ -29,7 +29,7 @@ OsdChange OsdChangeFor(int index, unsigned mask, unsigned modes) {
     return OsdChange::None;
 }
 
-unsigned SightBits(const SightState& sight, unsigned mask) {
+unsigned SightBits(const SightState &sight, unsigned mask) {
     unsigned bits = 0;
     if ((mask & 0x10000) && (sight.shapes & 1))
         bits |= 0x10000;
@@ -44,7 +44,7 @@ unsigned SightBits(const SightState& sight, unsigned mask) {
     return bits;
 }
 
-bool ApplySightBits(SightState& sight, unsigned mask, unsigned values) {
+bool ApplySightBits(SightState &sight, unsigned mask, unsigned values) {
     for (unsigned shape = 0; shape < 3; ++shape) {
         const unsigned bit = 0x10000u << shape;
         if (mask & bit)
@@ -62,14 +62,14 @@ unsigned StarDisplayOffBits(bool colorOn, bool brightnessOn, unsigned mask) {
     return ((colorOn ? 0u : 1u) | (brightnessOn ? 0u : 2u)) & mask;
 }
 
-void ApplyStarDisplay(bool& colorOn, bool& brightnessOn, unsigned mask, unsigned offBits) {
+void ApplyStarDisplay(bool &colorOn, bool &brightnessOn, unsigned mask, unsigned offBits) {
     if (mask & 1)
         colorOn = !(offBits & 1);
     if (mask & 2)
         brightnessOn = !(offBits & 2);
 }
 
-bool StepPixelPitch(int& pitch, int v) {
+bool StepPixelPitch(int &pitch, int v) {
     if (v == 11) {
         ++pitch;
         return true;
@@ -85,7 +85,7 @@ bool StepPixelPitch(int& pitch, int v) {
     return false;
 }
 
-bool StepPasteZoom(double& zoom, int v) {
+bool StepPasteZoom(double &zoom, int v) {
     switch (v) {
     case 1:
         zoom = zoom * 1.1;

@@ -32,18 +32,18 @@ struct SightState {
 
 // The sight word for the items selected by `mask`: 0x10000 lines, 0x20000 squares, 0x40000 circles when they are drawn,
 // 0x80000 when the sight is switched off, and the frame count in the low word for any low bit.
-unsigned SightBits(const SightState& sight, unsigned mask);
+unsigned SightBits(const SightState &sight, unsigned mask);
 // Takes the selected items from `values` (the same layout). True when the frame count was among them.
-bool ApplySightBits(SightState& sight, unsigned mask, unsigned values);
+bool ApplySightBits(SightState &sight, unsigned mask, unsigned values);
 
 // The star display bits (1 colour off, 2 brightness off) selected by `mask`.
 unsigned StarDisplayOffBits(bool colorOn, bool brightnessOn, unsigned mask);
 // Sets the selected options from `offBits`: a set bit switches the option off.
-void ApplyStarDisplay(bool& colorOn, bool& brightnessOn, unsigned mask, unsigned offBits);
+void ApplyStarDisplay(bool &colorOn, bool &brightnessOn, unsigned mask, unsigned offBits);
 
 // The pixel pitch step of message 1251 (11 up, 10 reset to 3, -11 down to no less than 1); true when the pitch changed.
 // Other values change nothing.
-bool StepPixelPitch(int& pitch, int v);
+bool StepPixelPitch(int &pitch, int v);
 // The paste zoom step of message 1251 (1 times 1.1, -1 times 1/1.1 in extended precision, 0 reset to 1); true for those
 // three values, whether or not the zoom changed. Other values change nothing.
-bool StepPasteZoom(double& zoom, int v);
+bool StepPasteZoom(double &zoom, int v);

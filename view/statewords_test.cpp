@@ -17,7 +17,7 @@ TEST(OsdModes, ShownPanelsWithinTheMaskReport) {
         {0x80003333, 0x1012},          // the listeners' bit means nothing here
         {0, 0},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(OsdModes(panels, c.mask), c.expected) << std::hex << c.mask;
 }
 
@@ -38,7 +38,7 @@ TEST(OsdModes, ChangeForEachPanel) {
         {2, 0x80003333, 0x100, OsdChange::ShowText},
         {4, 0xFFFFFFFF, 0, OsdChange::None}, // the spare panel
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(OsdChangeFor(c.index, c.mask, c.modes), c.expected)
             << c.index << " " << std::hex << c.mask << " " << c.modes;
 }
@@ -57,7 +57,7 @@ TEST(SightWord, ReadsOnlyTheSelectedItems) {
                  {0xF0000 | 0xFFFF, 0xD0003},
                  {0, 0},
                  {0x80000000, 0}};
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(SightBits(sight, c.mask), c.expected) << std::hex << c.mask;
 }
 
@@ -74,7 +74,7 @@ TEST(SightWord, SetsOnlyTheSelectedItems) {
         {0x80070000, 0x30000, {3, 2, true}, false},  // the end of the splash
         {0xFFFFF, 0x12345, {1, 0x2345, true}, true}, // lines from the high word, frames from the low
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         SightState s{1, 2, true};
         EXPECT_EQ(ApplySightBits(s, c.mask, c.values), c.framesSet) << std::hex << c.mask;
         EXPECT_EQ(s.shapes, c.expected.shapes) << std::hex << c.mask;
@@ -104,7 +104,7 @@ TEST(PasteScale, PitchSteps) {
         bool changed;
     } cases[] = {{3, 11, 4, true},  {40, 11, 41, true}, {5, 10, 3, true}, {3, 10, 3, false},
                  {2, -11, 1, true}, {1, -11, 1, false}, {3, 1, 3, false}, {3, 12, 3, false}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         int pitch = c.pitch;
         EXPECT_EQ(StepPixelPitch(pitch, c.v), c.changed) << c.pitch << " " << c.v;
         EXPECT_EQ(pitch, c.expected) << c.pitch << " " << c.v;

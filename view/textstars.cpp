@@ -11,8 +11,8 @@ constexpr uint64_t MaxCopyBytes = 128u << 20;
 class MemoryDC {
   public:
     explicit MemoryDC(HDC reference) : dc(CreateCompatibleDC(reference)) {}
-    MemoryDC(const MemoryDC&) = delete;
-    MemoryDC& operator=(const MemoryDC&) = delete;
+    MemoryDC(const MemoryDC &) = delete;
+    MemoryDC &operator=(const MemoryDC &) = delete;
     ~MemoryDC() {
         if (!dc)
             return;
@@ -44,7 +44,7 @@ class MemoryDC {
 };
 } // namespace
 
-bool BitmapSize(HBITMAP bitmap, int& width, int& height) {
+bool BitmapSize(HBITMAP bitmap, int &width, int &height) {
     BITMAP bm;
     if (!bitmap || GetObjectA(bitmap, sizeof bm, &bm) != sizeof bm)
         return false;
@@ -53,7 +53,7 @@ bool BitmapSize(HBITMAP bitmap, int& width, int& height) {
     return true;
 }
 
-GdiObject* TextToBitmap(const char* text, int width, HFONT font, int flags) {
+GdiObject *TextToBitmap(const char *text, int width, HFONT font, int flags) {
     if (!text || !*text)
         return nullptr;
     // A DC compatible with the screen holds a 1 x 1 monochrome bitmap, so bitmaps made for it are monochrome.
@@ -79,7 +79,7 @@ GdiObject* TextToBitmap(const char* text, int width, HFONT font, int flags) {
     return new GdiObject(bitmap, true);
 }
 
-bool BitmapToPoints(HBITMAP bitmap, ivec<StarPoint>& target, int pitch) {
+bool BitmapToPoints(HBITMAP bitmap, ivec<StarPoint> &target, int pitch) {
     target.Delete(0, -1);
     int width = 0, height = 0;
     if (!BitmapSize(bitmap, width, height) || width <= 0 || height <= 0)
@@ -105,13 +105,13 @@ bool BitmapToPoints(HBITMAP bitmap, ivec<StarPoint>& target, int pitch) {
     std::vector<unsigned char> bits(static_cast<size_t>(bytes));
     HDC screen = GetDC(nullptr);
     const int rows = GetDIBits(screen, bitmap, 0, static_cast<UINT>(height), bits.data(),
-                               reinterpret_cast<BITMAPINFO*>(&info), DIB_PAL_COLORS);
+                               reinterpret_cast<BITMAPINFO *>(&info), DIB_PAL_COLORS);
     ReleaseDC(nullptr, screen);
     if (rows != height)
         return false;
 
     for (int i = 0; i < height; ++i) {
-        const unsigned char* row = bits.data() + static_cast<size_t>(height - 1 - i) * stride;
+        const unsigned char *row = bits.data() + static_cast<size_t>(height - 1 - i) * stride;
         for (int j = 0; j < width; ++j)
             if (row[j / 8] & (0x80 >> (j % 8)))
                 target.Add(new StarPoint{static_cast<double>(pitch) * j, static_cast<double>(pitch) * i, 0});
@@ -119,7 +119,7 @@ bool BitmapToPoints(HBITMAP bitmap, ivec<StarPoint>& target, int pitch) {
     return true;
 }
 
-int BitmapToGroup(ThreeDView*, HBITMAP bitmap, StarGroup& group, int pitch, double depth) {
+int BitmapToGroup(ThreeDView *, HBITMAP bitmap, StarGroup &group, int pitch, double depth) {
     ivec<StarPoint> stars(true, 16);
     BitmapToPoints(bitmap, stars, pitch);
     group.AddPoints(stars);
@@ -128,7 +128,7 @@ int BitmapToGroup(ThreeDView*, HBITMAP bitmap, StarGroup& group, int pitch, doub
     return stars.Count();
 }
 
-GdiObject* CopyBitmap(HDC dc, HBITMAP bitmap) {
+GdiObject *CopyBitmap(HDC dc, HBITMAP bitmap) {
     BITMAP bm;
     if (!bitmap || GetObjectA(bitmap, sizeof bm, &bm) != sizeof bm)
         return nullptr;

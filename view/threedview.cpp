@@ -14,7 +14,7 @@ namespace {
 constexpr UINT SplashMilliseconds = 6000;
 
 // The stock GUI font reshaped: fixed pitch, modern family, `height` x `width`.
-Font* MakeFixedFont(int height, int width) {
+Font *MakeFixedFont(int height, int width) {
     LOGFONTA lf = {};
     GetObjectA(GetStockObject(DEFAULT_GUI_FONT), sizeof lf, &lf);
     lf.lfHeight = height;
@@ -74,19 +74,19 @@ ThreeDView::~ThreeDView() {
         DestroyAcceleratorTable(accelerators);
 }
 
-LRESULT ThreeDView::WindowPosChanged(WINDOWPOS* position) {
+LRESULT ThreeDView::WindowPosChanged(WINDOWPOS *position) {
     const LRESULT result = DControl::WindowPosChanged(position);
     if (position && !(position->flags & SWP_NOSIZE))
         RebuildSight();
     return result;
 }
 
-LRESULT ThreeDView::Paint(RECT& update, PAINTSTRUCT& paint) {
+LRESULT ThreeDView::Paint(RECT &update, PAINTSTRUCT &paint) {
     PaintTo(paint.hdc, update, offscreenPaint);
     return 0;
 }
 
-void ThreeDView::PaintTo(HDC dc, const RECT& update, bool offscreen) {
+void ThreeDView::PaintTo(HDC dc, const RECT &update, bool offscreen) {
     RECT client;
     ClientRect(client);
     if (offscreen && backBuffer.Ensure(client.right - client.left, client.bottom - client.top)) {
@@ -99,7 +99,7 @@ void ThreeDView::PaintTo(HDC dc, const RECT& update, bool offscreen) {
     PaintScene(dc, update, client, nullptr);
 }
 
-void ThreeDView::PaintScene(HDC dc, const RECT& update, const RECT& client, const DirectPixels* direct) {
+void ThreeDView::PaintScene(HDC dc, const RECT &update, const RECT &client, const DirectPixels *direct) {
     HGDIOBJ oldBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(WHITE_PEN));
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -126,7 +126,7 @@ void ThreeDView::PaintScene(HDC dc, const RECT& update, const RECT& client, cons
     SelectObject(dc, oldPen);
 }
 
-void ThreeDView::DrawStars(HDC dc, const RECT& clip, POINT origin, vec<StarPoint*>& stars, int size, bool brightness,
+void ThreeDView::DrawStars(HDC dc, const RECT &clip, POINT origin, vec<StarPoint *> &stars, int size, bool brightness,
                            bool color, bool perspective) {
     StarDrawing d;
     d.dc = dc;
@@ -145,7 +145,7 @@ void ThreeDView::DrawStars(HDC dc, const RECT& clip, POINT origin, vec<StarPoint
     DrawStarSet(d, stars);
 }
 
-void ThreeDView::DrawSight(HDC dc, const RECT& client, POINT origin) {
+void ThreeDView::DrawSight(HDC dc, const RECT &client, POINT origin) {
     const int frames = sightGroup.Count() / 4;
     const int oldMode = SetBkMode(dc, TRANSPARENT);
     HGDIOBJ oldPen = SelectObject(dc, sightPen.Handle());
@@ -237,7 +237,7 @@ void ThreeDView::UpdateStatus() {
     panels[0]->SetLine(0, text);
 }
 
-void ThreeDView::SetHint(const char* text) {
+void ThreeDView::SetHint(const char *text) {
     panels[3]->SetLine(0, text && *text ? text : DefaultKeyHint);
     hintFollowsKeys = false;
     panels[3]->Invalidate(false);
@@ -246,7 +246,7 @@ void ThreeDView::SetHint(const char* text) {
 void ThreeDView::UpdateKeyHint(int modifiers, bool forced) {
     if (!forced && !hintFollowsKeys)
         return;
-    const char* hint = nullptr;
+    const char *hint = nullptr;
     if (!HintForModifiers(modifiers, hint))
         return;
     if (hint || hintFollowsKeys) {

@@ -23,17 +23,17 @@ class ThreeDView : public DControl, public ThreeDViewModel {
     ~ThreeDView() override;
 
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
-    LRESULT Paint(RECT& update, PAINTSTRUCT& paint) override;
-    LRESULT WindowPosChanged(WINDOWPOS* position) override;
+    LRESULT Paint(RECT &update, PAINTSTRUCT &paint) override;
+    LRESULT WindowPosChanged(WINDOWPOS *position) override;
     LRESULT Command(int code, int id, HWND control) override;
 
     // Draws `stars` about `origin`: in perspective with the view's focal distance, or flat at scale 1.
-    virtual void DrawStars(HDC dc, const RECT& clip, POINT origin, vec<StarPoint*>& stars, int size, bool brightness,
+    virtual void DrawStars(HDC dc, const RECT &clip, POINT origin, vec<StarPoint *> &stars, int size, bool brightness,
                            bool color, bool perspective);
 
     // The whole picture into `dc` for the update rectangle: straight into `dc`, or (offscreen) into the back buffer and
     // then copied. Both give the same pixels.
-    void PaintTo(HDC dc, const RECT& update, bool offscreen);
+    void PaintTo(HDC dc, const RECT &update, bool offscreen);
 
     // Shows the motion record in the read-out and label panels and repaints.
     void UpdateCamera(int tx, int ty, int tz, double ax, double ay, double az) override;
@@ -44,7 +44,7 @@ class ThreeDView : public DControl, public ThreeDViewModel {
     // The status line for the current name and star count.
     void UpdateStatus();
     // The key-hint line; null or empty shows the default hint.
-    void SetHint(const char* text);
+    void SetHint(const char *text);
     void UpdateKeyHint(int modifiers, bool forced);
     // Ends the start-up splash: the timer stops, the splash stars go, the panels and the sight appear.
     void EndSplash();
@@ -56,11 +56,11 @@ class ThreeDView : public DControl, public ThreeDViewModel {
     // Clears stars, camera record, name, path and pending paste (message 1236).
     void ClearAll();
     // Message 1226: the constellation at `path` replaces the view's; false (the view unchanged) when it cannot be read.
-    bool LoadFile(const char* path);
+    bool LoadFile(const char *path);
     // Message 1227: writes the constellation to `path`; the view takes the path as its name either way.
-    bool SaveFile(const char* path);
+    bool SaveFile(const char *path);
     // The path and the name taken from it (empty for null), then the status line.
-    void SetPath(const char* path);
+    void SetPath(const char *path);
     // pastedText into pastedPicture, then RenderPastePicture. False when there is no text.
     bool RenderPasteText();
     // pastedPicture into the preview, centred on the line of sight at the focal distance. False without one.
@@ -109,17 +109,17 @@ class ThreeDView : public DControl, public ThreeDViewModel {
     void CreateControlPanel();
     void SetListenersTopmost(bool topmost);
     void RegisterListener(bool add, HWND window);
-    void SetPastedText(const char* text);
+    void SetPastedText(const char *text);
     void TextFormat(WPARAM kind, LPARAM value);
     void PasteScale(int v);
-    void PaintScene(HDC dc, const RECT& update, const RECT& client, const DirectPixels* direct);
-    void DrawSight(HDC dc, const RECT& client, POINT origin);
+    void PaintScene(HDC dc, const RECT &update, const RECT &client, const DirectPixels *direct);
+    void DrawSight(HDC dc, const RECT &client, POINT origin);
     void StarSizeMessage(int v);
     void ZoomMessage(int v);
 
     HACCEL accelerators = nullptr;
     BackBuffer backBuffer;
-    const DirectPixels* directPixels = nullptr; // set while the back buffer is being painted
+    const DirectPixels *directPixels = nullptr; // set while the back buffer is being painted
 };
 
 // The current modifier value (bit 0 Shift, bit 1 Ctrl, bit 2 Alt).

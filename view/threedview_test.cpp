@@ -36,7 +36,7 @@ TEST(ViewWindowClass, RegisteredOnceWithItsLook) {
 TEST(ViewWindow, CreatedWithDefaultsAndTexts) {
     ViewWindow vw(100, 80);
     ASSERT_NE(vw.view, nullptr);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     EXPECT_EQ(v.panels.Count(), 5);
     EXPECT_STREQ(v.panels[0]->Line(0), "vacuum");
     EXPECT_STREQ(v.panels[3]->Line(0), "left-right:Yrot; fwd-back:Zmov");
@@ -61,7 +61,7 @@ TEST(ViewWindow, AcceleratorTableBindsTheMovementKeys) {
     } cases[] = {{VK_UP, 0, 1510},         {VK_RIGHT, 0, 1507},       {VK_NEXT, 0, 1527},
                  {VK_RIGHT, FSHIFT, 1502}, {VK_DOWN, FSHIFT, 1505},   {VK_PRIOR, FSHIFT, 1532},
                  {VK_UP, FCONTROL, 526},   {VK_LEFT, FCONTROL, 1508}, {VK_END, FCONTROL, 1536}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         bool found = false;
         for (int i = 0; i < n; ++i)
             if (entries[i].key == c.key && (entries[i].fVirt & (FSHIFT | FCONTROL | FALT)) == c.mods)
@@ -73,7 +73,7 @@ TEST(ViewWindow, AcceleratorTableBindsTheMovementKeys) {
 
 TEST(ViewWindow, MovementCommandsFlyAndShowTheRecord) {
     ViewWindow vw(200, 150);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     v.mainGroup.AddPoint(0, 0, 100);
     v.modified = false;
     SendMessageA(vw.window, WM_COMMAND, 1502, 0); // Shift+Right
@@ -89,7 +89,7 @@ TEST(ViewWindow, MovementCommandsFlyAndShowTheRecord) {
 
 TEST(ViewWindow, TestGridAndJumpToCenterCommands) {
     ViewWindow vw(200, 150);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     SendMessageA(vw.window, WM_COMMAND, 1513, 0);
     ASSERT_EQ(v.mainGroup.Count(), 1000);
     EXPECT_EQ(v.visibleStars.Count(), 1000);
@@ -99,7 +99,7 @@ TEST(ViewWindow, TestGridAndJumpToCenterCommands) {
 
 TEST(ViewWindow, StarSizeAndZoomMessages) {
     ViewWindow vw(100, 80);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     v.sightShapes = 2;
     v.RebuildSight();
     SendMessageA(vw.window, vm::Zoom, 1, 0);
@@ -116,7 +116,7 @@ TEST(ViewWindow, StarSizeAndZoomMessages) {
 
 TEST(ViewWindow, ResizingRebuildsTheSight) {
     ViewWindow vw(100, 80);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     SetWindowPos(vw.window, nullptr, 0, 0, 200, 100, SWP_NOZORDER | SWP_NOACTIVATE);
     ASSERT_EQ(v.sightGroup.Count(), 8);
     EXPECT_EQ(v.sightGroup[0].x, -50); // first frame 100 x 50
@@ -133,9 +133,9 @@ TEST(ViewPaint, FarStarIsOneShadedPixel) {
                  {false, true, RGB(63, 63, 63)},
                  {true, false, RGB(0, 255, 0)},
                  {false, false, RGB(255, 255, 255)}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         ViewWindow vw(100, 80);
-        ThreeDView& v = *vw.view;
+        ThreeDView &v = *vw.view;
         v.colorOn = c.color;
         v.brightnessOn = c.brightness;
         v.mainGroup.AddPoint(10, -6, 600); // k = 0.5: drawn at (55, 37)
@@ -154,9 +154,9 @@ TEST(ViewPaint, FarStarIsOneShadedPixel) {
 TEST(ViewPaint, StarsThatAreNotDrawn) {
     struct Case {
         double z;
-        const char* why;
+        const char *why;
     } cases[] = {{5000, "too dim"}, {0, "in the viewer's plane"}, {-300, "behind"}, {5, "closer than the limit"}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         ViewWindow vw(100, 80); // cx 50: a star with k >= 50 (z <= 6) is culled
         vw.view->mainGroup.AddPoint(0, 0, c.z);
         Picture p(100, 80);
@@ -168,14 +168,14 @@ TEST(ViewPaint, StarsThatAreNotDrawn) {
 TEST(ViewPaint, StarAtTheFocalDistanceIsANearDisc) {
     for (bool color : {true, false}) {
         ViewWindow vw(100, 80);
-        ThreeDView& v = *vw.view;
+        ThreeDView &v = *vw.view;
         v.colorOn = color;
         v.mainGroup.AddPoint(0, 0, 300);
         Picture p(100, 80);
         PaintAll(&v, p, false);
         const std::vector<POINT> lit = p.Lit();
         ASSERT_FALSE(lit.empty());
-        for (const POINT& pt : lit) {
+        for (const POINT &pt : lit) {
             // The ellipse of the square (49, 39)-(51, 41): within its 2 x 2 pixels.
             EXPECT_TRUE(pt.x >= 49 && pt.x <= 50 && pt.y >= 39 && pt.y <= 40) << pt.x << "," << pt.y;
             EXPECT_EQ(p.At(pt.x, pt.y), color ? RGB(255, 0, 0) : RGB(255, 255, 255));
@@ -185,7 +185,7 @@ TEST(ViewPaint, StarAtTheFocalDistanceIsANearDisc) {
 
 TEST(ViewPaint, SightFramesAndLines) {
     ViewWindow vw(100, 80);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     v.sightShapes = 3; // lines and squares
     v.sightFrames = 2;
     v.RebuildSight();
@@ -197,27 +197,27 @@ TEST(ViewPaint, SightFramesAndLines) {
     const double segments[][4] = {{0, 0, 38, 30}, {100, 0, 63, 30}, {100, 80, 63, 50}, {0, 80, 38, 50}};
     const std::vector<POINT> lit = p.Lit();
     ASSERT_FALSE(lit.empty());
-    for (const POINT& pt : lit) {
+    for (const POINT &pt : lit) {
         bool onSight = false;
-        for (const Rect& f : frames) {
+        for (const Rect &f : frames) {
             const bool onX = (pt.x == f.x0 || pt.x == f.x1) && pt.y >= f.y0 && pt.y <= f.y1;
             const bool onY = (pt.y == f.y0 || pt.y == f.y1) && pt.x >= f.x0 && pt.x <= f.x1;
             onSight = onSight || onX || onY;
         }
-        for (const auto& s : segments)
+        for (const auto &s : segments)
             onSight = onSight || SegmentDistance(pt.x, pt.y, s[0], s[1], s[2], s[3]) <= 1.0;
         EXPECT_TRUE(onSight) << pt.x << "," << pt.y;
         EXPECT_EQ(p.At(pt.x, pt.y), RGB(192, 192, 0));
     }
     // Each outline and each line begins with a dash.
-    for (const Rect& f : frames)
+    for (const Rect &f : frames)
         EXPECT_EQ(p.At(f.x0, f.y0), RGB(192, 192, 0));
     EXPECT_EQ(p.At(0, 0), RGB(192, 192, 0));
 }
 
 TEST(ViewPaint, BackBufferMatchesDirectPainting) {
     ViewWindow vw(160, 120);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     // A spread of far, near and culled stars, some discs overlapping pixels.
     unsigned seed = 12345;
     auto next = [&seed](int n) {
@@ -240,7 +240,7 @@ TEST(ViewPaint, BackBufferMatchesDirectPainting) {
                  {true, false, 3, {0, 0, 160, 120}},
                  {false, false, 2, {0, 0, 160, 120}},
                  {true, true, 2, {30, 20, 90, 70}}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         v.colorOn = c.color;
         v.brightnessOn = c.brightness;
         v.starSize = c.size;

@@ -23,11 +23,11 @@ unsigned AvailablePasteKinds(UINT spaceFormat) {
     return kinds;
 }
 
-HGLOBAL BlockOf(const std::vector<unsigned char>& bytes) {
+HGLOBAL BlockOf(const std::vector<unsigned char> &bytes) {
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size());
     if (!block)
         return nullptr;
-    void* p = GlobalLock(block);
+    void *p = GlobalLock(block);
     if (!p) {
         GlobalFree(block);
         return nullptr;
@@ -83,7 +83,7 @@ unsigned ThreeDView::Paste(unsigned request) {
     const unsigned available = AvailablePasteKinds(clipboardFormat);
     unsigned kind = ChoosePasteKind(request, available);
     if (kind == PasteText) {
-        char* text = clipboard.newstr();
+        char *text = clipboard.newstr();
         if (text) {
             pastedText = aref<char>::Adopt(text);
             RenderPasteText();
@@ -102,7 +102,7 @@ unsigned ThreeDView::Paste(unsigned request) {
         }
     } else if (kind == PasteSpace) {
         HGLOBAL block = clipboard.GetData(clipboardFormat);
-        const unsigned char* data = block ? static_cast<const unsigned char*>(GlobalLock(block)) : nullptr;
+        const unsigned char *data = block ? static_cast<const unsigned char *>(GlobalLock(block)) : nullptr;
         if (data) {
             std::vector<StarPoint> stars;
             // A malformed block is ignored; the kind stays, as the listeners expect.
@@ -110,7 +110,7 @@ unsigned ThreeDView::Paste(unsigned request) {
                 pastedText = aref<char>();
                 pastedPicture = iref<GdiObject>();
                 previewGroup.Clear();
-                for (const StarPoint& p : stars)
+                for (const StarPoint &p : stars)
                     previewGroup.AddPoint(p.x, p.y, p.z);
                 CenterGroup(previewGroup, focalDistance, true);
                 Redraw();

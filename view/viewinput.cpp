@@ -46,9 +46,9 @@ LRESULT ThreeDView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         Send(vm::ClearAll);
         return 0;
     case vm::Load:
-        return LoadFile(reinterpret_cast<const char*>(wParam)) ? 1 : 0;
+        return LoadFile(reinterpret_cast<const char *>(wParam)) ? 1 : 0;
     case vm::Save:
-        return SaveFile(reinterpret_cast<const char*>(wParam)) ? 1 : 0;
+        return SaveFile(reinterpret_cast<const char *>(wParam)) ? 1 : 0;
     case vm::CreateControlPanel:
         CreateControlPanel();
         return base;
@@ -91,7 +91,7 @@ LRESULT ThreeDView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case vm::GetPastedText:
         return reinterpret_cast<LRESULT>(pastedText.Get());
     case vm::SetPastedText:
-        SetPastedText(reinterpret_cast<const char*>(lParam));
+        SetPastedText(reinterpret_cast<const char *>(lParam));
         return 0;
     case vm::TextFormat:
         TextFormat(wParam, lParam);

@@ -35,7 +35,7 @@ class Listener {
     ~Listener() { DestroyWindow(window); }
     std::vector<UINT> Messages() const {
         std::vector<UINT> out;
-        for (const Note& n : notes)
+        for (const Note &n : notes)
             out.push_back(n.message);
         return out;
     }
@@ -44,18 +44,18 @@ class Listener {
 
   private:
     static LRESULT CALLBACK Proc(HWND h, UINT m, WPARAM w, LPARAM l) {
-        auto* self = reinterpret_cast<Listener*>(GetWindowLongPtrA(h, GWLP_USERDATA));
+        auto *self = reinterpret_cast<Listener *>(GetWindowLongPtrA(h, GWLP_USERDATA));
         if (self && m >= 1226 && m <= 1255)
             self->notes.push_back(Note{m, w, l});
         return DefWindowProcA(h, m, w, l);
     }
 };
 
-LRESULT Send(const ViewWindow& vw, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
+LRESULT Send(const ViewWindow &vw, UINT message, WPARAM wParam = 0, LPARAM lParam = 0) {
     return SendMessageA(vw.window, message, wParam, lParam);
 }
 
-void Register(const ViewWindow& vw, const Listener& l, bool add = true) {
+void Register(const ViewWindow &vw, const Listener &l, bool add = true) {
     Send(vw, vm::RegisterListener, add ? 1 : 0, reinterpret_cast<LPARAM>(l.window));
 }
 
@@ -74,7 +74,7 @@ bool IsSightColour(COLORREF c) { return c == RGB(192, 192, 0); }
 
 TEST(ViewSplash, ShownFromTheStartWithoutPanelsOrSight) {
     ViewWindow vw(640, 480, true);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     EXPECT_GT(v.splashGroup.Count(), 500);
     ASSERT_TRUE(v.splashTimer);
     EXPECT_EQ(v.splashTimer->Id(), 101u);
@@ -94,7 +94,7 @@ TEST(ViewSplash, ShownFromTheStartWithoutPanelsOrSight) {
 
 TEST(ViewSplash, RightClickEndsItAndShowsPanelsAndSight) {
     ViewWindow vw(640, 480, true);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     Send(vw, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(100, 100));
     Send(vw, WM_RBUTTONUP, 0, MAKELPARAM(100, 100)); // the default handling turns this into WM_CONTEXTMENU
     EXPECT_EQ(v.splashGroup.Count(), 0);
@@ -116,7 +116,7 @@ TEST(ViewSplash, RightClickEndsItAndShowsPanelsAndSight) {
         int panel, left, top;
         UINT centre;
     } anchors[] = {{0, 0, 0, DT_CENTER}, {1, 10, 15, 0}, {2, 530, 15, 0}, {3, 0, 465, DT_CENTER}};
-    for (const Anchor& a : anchors) {
+    for (const Anchor &a : anchors) {
         Picture reference(640, 480);
         const RECT all{0, 0, 640, 480};
         FillRect(reference.dc, &all, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
@@ -131,7 +131,7 @@ TEST(ViewSplash, RightClickEndsItAndShowsPanelsAndSight) {
         if (text.find_first_not_of("\r\n") != std::string::npos) {
             EXPECT_GT(lit.size(), 10u) << a.panel;
         }
-        for (const POINT& pt : lit) {
+        for (const POINT &pt : lit) {
             const COLORREF want = reference.At(pt.x, pt.y), got = p.At(pt.x, pt.y);
             if (want == RGB(255, 255, 0))
                 EXPECT_EQ(got, want) << a.panel << " at " << pt.x << "," << pt.y;
@@ -143,7 +143,7 @@ TEST(ViewSplash, RightClickEndsItAndShowsPanelsAndSight) {
     EXPECT_TRUE(IsSightColour(p.At(160, 120)));
     EXPECT_TRUE(IsSightColour(p.At(240, 180)));
     int sight = 0, white = 0;
-    for (const POINT& pt : p.Lit()) {
+    for (const POINT &pt : p.Lit()) {
         sight += IsSightColour(p.At(pt.x, pt.y));
         white += p.At(pt.x, pt.y) == RGB(255, 255, 255);
     }
@@ -163,7 +163,7 @@ TEST(ViewSplash, EndedByTheTimerAKeyAndALeftClickButNotByOtherMessages) {
                  {WM_LBUTTONDOWN, MK_LBUTTON, true},
                  {WM_MOUSEMOVE, 0, false},
                  {WM_KEYUP, 'A', false}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         ViewWindow vw(200, 150, true);
         Send(vw, c.message, c.wParam, 0);
         EXPECT_EQ(vw.view->splashGroup.Count() == 0, c.ends) << c.message << " " << c.wParam;
@@ -183,9 +183,9 @@ TEST(ViewMouse, OnlyTheLeftButtonAloneDraws) {
                  {WM_MOUSEMOVE, MK_LBUTTON | MK_RBUTTON, 0},
                  {WM_MOUSEMOVE, 0, 0},
                  {WM_LBUTTONUP, 0, 0}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         ViewWindow vw(200, 150, true);
-        ThreeDView& v = *vw.view;
+        ThreeDView &v = *vw.view;
         Send(vw, c.message, c.keys, MAKELPARAM(30, 140));
         ASSERT_EQ(v.mainGroup.Count(), c.stars) << c.message << " " << c.keys;
         EXPECT_EQ(v.splashGroup.Count() == 0, c.stars == 1) << "drawing ends the splash";
@@ -204,7 +204,7 @@ TEST(ViewMouse, OnlyTheLeftButtonAloneDraws) {
 
 TEST(ViewMouse, AStarDrawnIsPaintedUnderThePointer) {
     ViewWindow vw(200, 150);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     Send(vw, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(61, 33));
     for (int i = 0; i < 4; ++i)
         v.panels[i]->SetVisible(false);
@@ -213,7 +213,7 @@ TEST(ViewMouse, AStarDrawnIsPaintedUnderThePointer) {
     PaintAll(&v, p, true);
     const std::vector<POINT> lit = p.Lit();
     ASSERT_FALSE(lit.empty());
-    for (const POINT& pt : lit)
+    for (const POINT &pt : lit)
         EXPECT_TRUE(pt.x >= 60 && pt.x <= 61 && pt.y >= 32 && pt.y <= 33) << pt.x << "," << pt.y;
 }
 
@@ -270,7 +270,7 @@ TEST(ViewListeners, MadeTopmostAndBack) {
 
 TEST(ViewMessages, SightWordsAndResults) {
     ViewWindow vw(200, 100);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     EXPECT_EQ(Send(vw, vm::SetSight, 0xFFFF, 5), 2); // the frame count before
     EXPECT_EQ(v.sightFrames, 5);
     EXPECT_EQ(v.sightGroup.Count(), 20); // five frames rebuilt
@@ -286,7 +286,7 @@ TEST(ViewMessages, SightWordsAndResults) {
 
 TEST(ViewMessages, StarDisplayBits) {
     ViewWindow vw(200, 100);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     EXPECT_EQ(Send(vw, vm::SetStarDisplay, 2, 2), 0);
     EXPECT_EQ(Send(vw, vm::SetStarDisplay, 3, 1), 2); // the off bits from before
     EXPECT_FALSE(v.colorOn);
@@ -297,7 +297,7 @@ TEST(ViewMessages, StarDisplayBits) {
 
 TEST(ViewMessages, OsdModesFollowTheMaskRules) {
     ViewWindow vw(640, 480);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     EXPECT_EQ(Send(vw, vm::SetOsdModes, 0x3000, 0x1000), 0);
     EXPECT_TRUE(v.panels[3]->IsVisible());
     for (int i = 0; i < 3; ++i)
@@ -314,7 +314,7 @@ TEST(ViewMessages, OsdModesFollowTheMaskRules) {
 
 TEST(ViewPanels, ReadOutStartsAt530And15AsTextAnd200And60Dotted) {
     ViewWindow vw(640, 480);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     Send(vw, vm::SetOsdModes, 0x300, 0x100);
     RECT r = RegionBox(v.panels[2]->GetRegion(false));
     EXPECT_EQ(r.left, 530);
@@ -323,7 +323,7 @@ TEST(ViewPanels, ReadOutStartsAt530And15AsTextAnd200And60Dotted) {
     EXPECT_EQ(r.bottom, 480);
 
     Send(vw, vm::SetOsdModes, 0x300, 0x200);
-    ViewPanel& panel = *v.panels[2];
+    ViewPanel &panel = *v.panels[2];
     ASSERT_TRUE(panel.IsDotted());
     ptr<GdiObject> bitmap(TextToBitmap(panel.Text(), 0, panel.font->FontHandle(), 0));
     ASSERT_TRUE(bitmap);
@@ -341,14 +341,14 @@ TEST(ViewPanels, ReadOutStartsAt530And15AsTextAnd200And60Dotted) {
     ivec<StarPoint> pixels;
     ASSERT_TRUE(BitmapToPoints(static_cast<HBITMAP>(bitmap->Handle()), pixels, 4));
     std::set<std::pair<int, int>> expected;
-    for (StarPoint* p : pixels)
+    for (StarPoint *p : pixels)
         if (200 + p->x < 640 && 60 + p->y < 480)
             expected.insert({200 + static_cast<int>(p->x), 60 + static_cast<int>(p->y)});
     EXPECT_EQ(panel.Count(), pixels.Count());
     Picture pic(640, 480);
     PaintAll(&v, pic, true);
     std::set<std::pair<int, int>> lit;
-    for (const POINT& pt : pic.Lit()) {
+    for (const POINT &pt : pic.Lit()) {
         lit.insert({pt.x, pt.y});
         EXPECT_EQ(pic.At(pt.x, pt.y), RGB(255, 255, 0));
     }
@@ -358,15 +358,15 @@ TEST(ViewPanels, ReadOutStartsAt530And15AsTextAnd200And60Dotted) {
 
 TEST(ViewPanels, DottedCentredStatusUsesTheBitmapWidth) {
     ViewWindow vw(640, 480);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     Send(vw, vm::SetOsdModes, 0x30, 0x20);
-    ViewPanel& panel = *v.panels[0];
+    ViewPanel &panel = *v.panels[0];
     Picture pic(640, 480);
     PaintAll(&v, pic, true);
     const std::vector<POINT> lit = pic.Lit();
     ASSERT_FALSE(lit.empty());
     int minX = 640;
-    for (const POINT& pt : lit)
+    for (const POINT &pt : lit)
         minX = std::min<int>(minX, pt.x);
     const int left = (640 - panel.width) / 2;
     EXPECT_GE(minX, left);
@@ -376,7 +376,7 @@ TEST(ViewPanels, DottedCentredStatusUsesTheBitmapWidth) {
 
 TEST(ViewPanels, LinesOutOfRangeAndHiddenPanels) {
     ViewWindow vw(200, 100);
-    ViewPanel& motion = *vw.view->panels[1];
+    ViewPanel &motion = *vw.view->panels[1];
     const std::string before = motion.Text();
     motion.SetLine(25, "x");
     motion.SetLine(-1, "x");
@@ -389,10 +389,10 @@ TEST(ViewPanels, LinesOutOfRangeAndHiddenPanels) {
 
 TEST(ViewPaste, TextBecomesACentredPreviewAtTheFocalDistance) {
     ViewWindow vw(400, 300);
-    ThreeDView& v = *vw.view;
-    const char* text = "Orion";
+    ThreeDView &v = *vw.view;
+    const char *text = "Orion";
     Send(vw, vm::SetPastedText, 0, reinterpret_cast<LPARAM>(text));
-    EXPECT_STREQ(reinterpret_cast<const char*>(Send(vw, vm::GetPastedText)), text);
+    EXPECT_STREQ(reinterpret_cast<const char *>(Send(vw, vm::GetPastedText)), text);
     ptr<GdiObject> bitmap(TextToBitmap(text, 0, v.textFont->FontHandle(), 0));
     ivec<StarPoint> pixels;
     ASSERT_TRUE(BitmapToPoints(static_cast<HBITMAP>(bitmap->Handle()), pixels, 1));
@@ -435,7 +435,7 @@ TEST(ViewPaste, EmptyTextEmptiesThePreviewAndStillTellsTheListeners) {
 
 TEST(ViewPaste, CommitScalesByTheZoomAboutTheFocalPlane) {
     ViewWindow vw(400, 300);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     Listener l;
     Register(vw, l);
     Send(vw, vm::SetPastedText, 0, reinterpret_cast<LPARAM>("x"));
@@ -462,7 +462,7 @@ TEST(ViewPaste, CommitScalesByTheZoomAboutTheFocalPlane) {
 TEST(ViewPaste, CommitOrDropWithoutAPreviewOnlyReportsTheDrop) {
     for (int id : {cmd::Commit, cmd::Drop}) {
         ViewWindow vw(400, 300);
-        ThreeDView& v = *vw.view;
+        ThreeDView &v = *vw.view;
         v.mainGroup.AddPoint(1, 2, 3);
         Listener l;
         Register(vw, l);
@@ -474,7 +474,7 @@ TEST(ViewPaste, CommitOrDropWithoutAPreviewOnlyReportsTheDrop) {
 
 TEST(ViewPaste, DropKeepsTheTextForTheNextPitchChange) {
     ViewWindow vw(400, 300);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     Send(vw, vm::SetPastedText, 0, reinterpret_cast<LPARAM>("keep"));
     const int stars = v.previewGroup.Count();
     ASSERT_GT(stars, 0);
@@ -487,7 +487,7 @@ TEST(ViewPaste, DropKeepsTheTextForTheNextPitchChange) {
 
 TEST(ViewPaste, TextFormatAlignmentAndFont) {
     ViewWindow vw(400, 300);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     Send(vw, vm::SetPastedText, 0, reinterpret_cast<LPARAM>("a\r\nlonger"));
     Send(vw, vm::TextFormat, 0, 6); // only the low two bits count
     EXPECT_EQ(v.textAlignment, 2);
@@ -504,14 +504,14 @@ TEST(ViewPaste, TextFormatAlignmentAndFont) {
 
 TEST(ViewClipboard, CopyAndPasteBackAsAConstellation) {
     ViewWindow vw(400, 300);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     v.mainGroup.AddPoint(1, 2, 3);
     v.mainGroup.AddPoint(-4, 0, 300);
     Send(vw, WM_COPY);
     ASSERT_TRUE(OpenClipboard(vw.window));
     HGLOBAL text = GetClipboardData(CF_TEXT);
     ASSERT_NE(text, nullptr);
-    EXPECT_STREQ(static_cast<const char*>(GlobalLock(text)), "1.00\t2.00\t3.00\r\n-4.00\t0.00\t300.00\r\n");
+    EXPECT_STREQ(static_cast<const char *>(GlobalLock(text)), "1.00\t2.00\t3.00\r\n-4.00\t0.00\t300.00\r\n");
     GlobalUnlock(text);
     EXPECT_TRUE(IsClipboardFormatAvailable(CF_BITMAP));
     HGLOBAL block = GetClipboardData(v.clipboardFormat);
@@ -539,7 +539,7 @@ TEST(ViewClipboard, CopyAndPasteBackAsAConstellation) {
 
 TEST(ViewMessages, ClearAllForgetsStarsPathAndPaste) {
     ViewWindow vw(200, 150);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     Listener l;
     Register(vw, l);
     v.mainGroup.AddPoint(1, 1, 100);
@@ -563,7 +563,7 @@ TEST(ViewMessages, ClearAllForgetsStarsPathAndPaste) {
 
 TEST(ViewKeys, HintFollowsTheModifiersOnceAModeWasShown) {
     ViewWindow vw(200, 150);
-    ThreeDView& v = *vw.view;
+    ThreeDView &v = *vw.view;
     v.UpdateKeyHint(0, false); // not forced and not following: nothing
     EXPECT_FALSE(v.hintFollowsKeys);
     v.UpdateKeyHint(1, true);
@@ -587,7 +587,7 @@ TEST(ViewControlPanel, MadeOnTheFirstMessageShownByTheContextMenuHiddenByDrawing
     });
     {
         ViewWindow vw(200, 150);
-        ThreeDView& v = *vw.view;
+        ThreeDView &v = *vw.view;
         MSG msg;
         while (PeekMessageA(&msg, vw.window, 0, 0, PM_REMOVE))
             DispatchMessageA(&msg); // the posted 1231

@@ -8,7 +8,7 @@
 bool ThreeDView::RenderPasteText() {
     if (pastedText.IsNull())
         return false;
-    GdiObject* picture =
+    GdiObject *picture =
         TextToBitmap(pastedText.c_str(), 0, textFont ? textFont->FontHandle() : nullptr, textAlignment);
     // An empty text leaves a picture without image data, which empties the preview.
     pastedPicture = picture ? picture : new GdiObject(nullptr, false);
@@ -27,7 +27,7 @@ bool ThreeDView::RenderPastePicture() {
     return true;
 }
 
-void ThreeDView::SetPastedText(const char* text) {
+void ThreeDView::SetPastedText(const char *text) {
     pastedText = text ? aref<char>(text) : aref<char>();
     RenderPasteText();
     Notify(vm::Pasted, 1, 0);
@@ -37,7 +37,7 @@ void ThreeDView::TextFormat(WPARAM kind, LPARAM value) {
     if (kind == 0) {
         textAlignment = static_cast<int>(value & 3);
     } else if (kind == 1 && value) {
-        HFONT font = CreateFontIndirectA(reinterpret_cast<const LOGFONTA*>(value));
+        HFONT font = CreateFontIndirectA(reinterpret_cast<const LOGFONTA *>(value));
         if (!font)
             return;
         textFont = new Font(font, true);

@@ -18,7 +18,7 @@ class ViewWindow {
         window = CreateWindowExA(0, "3DPOINTS", "", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, GetModuleHandleA(nullptr),
                                  nullptr);
         SetWindowPos(window, nullptr, 0, 0, w, h, SWP_NOZORDER | SWP_NOACTIVATE | SWP_NOMOVE);
-        view = dynamic_cast<ThreeDView*>(DWindow::FromHandle(window));
+        view = dynamic_cast<ThreeDView *>(DWindow::FromHandle(window));
         if (view && !withSplash) {
             view->splashTimer = nullptr;
             view->splashGroup.Clear();
@@ -29,7 +29,7 @@ class ViewWindow {
             DestroyWindow(window);
     }
     HWND window;
-    ThreeDView* view;
+    ThreeDView *view;
 };
 
 // A top-down 32-bit picture to paint into and read back.
@@ -43,9 +43,9 @@ class Picture {
         info.bmiHeader.biPlanes = 1;
         info.bmiHeader.biBitCount = 32;
         info.bmiHeader.biCompression = BI_RGB;
-        void* p = nullptr;
+        void *p = nullptr;
         bitmap = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &p, nullptr, 0);
-        bits = static_cast<uint32_t*>(p);
+        bits = static_cast<uint32_t *>(p);
         dc = CreateCompatibleDC(nullptr);
         old = SelectObject(dc, bitmap);
         for (int i = 0; i < w * h; ++i)
@@ -74,11 +74,11 @@ class Picture {
     HDC dc;
     HBITMAP bitmap;
     HGDIOBJ old;
-    uint32_t* bits;
+    uint32_t *bits;
 };
 
 // The whole view painted into `picture`.
-inline void PaintAll(ThreeDView* view, Picture& picture, bool offscreen) {
+inline void PaintAll(ThreeDView *view, Picture &picture, bool offscreen) {
     RECT all{0, 0, picture.w, picture.h};
     view->PaintTo(picture.dc, all, offscreen);
 }
