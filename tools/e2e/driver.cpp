@@ -151,6 +151,38 @@ void CloseUnmodified(e2e::Session &s) {
 
 std::string example;
 
+// The splash shows at start and a key ends it; F5 cycles the panels, Shift+F5 the sight kinds.
+void SplashPanelsAndSight(const std::string &exe) {
+    e2e::Session s(exe, "", WorkFolder("splash"));
+    Check(s.MainWindow() != nullptr, "the main window appears");
+    s.Settle(500);
+    Check(e2e::LitPixels(s.View()) > 100, "the splash is drawn as stars");
+    Check(s.AskView(vm::GetOsdModes, vm::OsdAllMask) == 0, "no panel shows during the splash");
+    s.Press({VK_SPACE, {}});
+    s.Settle(300);
+    Check(s.AskView(vm::GetOsdModes, vm::OsdAllMask) == static_cast<LRESULT>(vm::OsdAllNormal),
+          "a key ends the splash: the four panels show as text");
+    Check(s.AskView(vm::GetSight, vm::SightKinds) == static_cast<LRESULT>(vm::SightLines | vm::SightSquares),
+          "and the sight shows lines and squares");
+    const unsigned cycle[] = {vm::OsdAllDotted, 0, vm::OsdAllNormal};
+    for (unsigned modes : cycle) {
+        s.Press({VK_F5, {}});
+        s.Settle(300);
+        Check(s.AskView(vm::GetOsdModes, vm::OsdAllMask) == static_cast<LRESULT>(modes), "F5 steps the panels");
+    }
+    s.Press({VK_F5, {VK_SHIFT}});
+    s.Settle(300);
+    Check(s.AskView(vm::GetSight, vm::SightKinds) == static_cast<LRESULT>(vm::SightCircles),
+          "Shift+F5 steps the sight kinds (lines and squares: 3, then 4: circles)");
+    CloseUnmodified(s);
+
+    e2e::Session t(exe, "", WorkFolder("splash-timer"));
+    Check(t.MainWindow() != nullptr, "started again");
+    Check(WaitFor([&] { return t.AskView(vm::GetOsdModes, vm::OsdAllMask) == vm::OsdAllNormal; }, 9000),
+          "untouched, the splash ends by itself after six seconds");
+    CloseUnmodified(t);
+}
+
 // A file named on the command line, in quotes, with a blank and without its extension, is opened.
 void OpenFromTheCommandLine(const std::string &exe) {
     std::string folder = WorkFolder("open");
@@ -287,8 +319,10 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::map<std::string, std::function<void(const std::string &)>> scenarios = {
-        {"window-modes", WindowModes}, {"fly", FlyThroughTheGrid},     {"open-command-line", OpenFromTheCommandLine},
-        {"draw-save", DrawAndSave},    {"new-question", NewAsksFirst}, {"bad-files", BadFilesAreRefused},
+        {"window-modes", WindowModes},     {"fly", FlyThroughTheGrid},
+        {"splash", SplashPanelsAndSight},  {"open-command-line", OpenFromTheCommandLine},
+        {"draw-save", DrawAndSave},        {"new-question", NewAsksFirst},
+        {"bad-files", BadFilesAreRefused},
     };
     if (argc > 3)
         example = argv[3];
