@@ -125,8 +125,8 @@ TEST(Paths, TempFileNameUsesThePrefixOrNEW) {
         EXPECT_EQ(name.compare(0, dir.size(), dir), 0) << name;
         EXPECT_EQ(name.compare(dir.size(), std::strlen(c.start), c.start), 0) << name;
         EXPECT_TRUE(FileExists(name.c_str()));
-        os::RemoveFile(name.c_str());
-        EXPECT_FALSE(FileExists(name.c_str()));
+        // Not FileExists afterwards: a test process running beside this one may take the freed name at once.
+        EXPECT_TRUE(os::RemoveFile(name.c_str()));
     }
     EXPECT_FALSE(FileExists(dir.c_str()));
     std::string withoutSeparator = dir.substr(0, dir.size() - 1);
