@@ -73,7 +73,14 @@ HWND Session::MainWindow(DWORD ms, HWND differentFrom) {
     return main = nullptr;
 }
 
-HWND Session::View() { return main ? FindWindowExA(main, nullptr, "3DPOINTS", nullptr) : nullptr; }
+HWND Session::View() {
+    // The frame shows before the entry has made and attached its view: give it a moment.
+    for (DWORD start = GetTickCount(); main && GetTickCount() - start < 5000; Sleep(50)) {
+        if (HWND view = FindWindowExA(main, nullptr, "3DPOINTS", nullptr))
+            return view;
+    }
+    return nullptr;
+}
 
 void Session::Press(const Chord &chord) {
     if (main) {

@@ -26,7 +26,7 @@ class Session {
     bool Started() const { return process != nullptr; }
     // The main window (class "SKYGLASS") of the program, waiting up to `ms` for one that differs from `not`.
     HWND MainWindow(DWORD ms = 10000, HWND differentFrom = nullptr);
-    HWND View(); // the "3DPOINTS" child of the current main window
+    HWND View(); // the "3DPOINTS" child of the current main window, waiting up to 5 s for it
 
     // Puts the main window in front and types the chord there.
     void Press(const Chord &chord);
