@@ -15,20 +15,6 @@ constexpr uint32_t kStampOffset = 12; // in the information block: change time (
 constexpr uint32_t kCounterOffset = 20;
 constexpr uint32_t kStampSize = 12;
 
-// Pointer lists over a structure's descriptors, as the creation entry points take them.
-struct DescriptorPointers {
-    explicit DescriptorPointers(const TableStructure &s) {
-        for (const auto &f : s.fields)
-            fields.push_back(&f.Field());
-        for (const auto &l : s.links)
-            links.push_back(&l);
-        for (const auto &x : s.indexes)
-            indexes.push_back(&x.Index());
-    }
-    std::vector<const KTBL_FieldDesc *> fields;
-    std::vector<const KTBL_LinkFileDesc *> links;
-    std::vector<const KTBL_IndexDesc *> indexes;
-};
 } // namespace
 
 DTable::DTable(const iref<DFile> &tableFile, bool readOnly, const TableLayout &tableLayout,

@@ -255,13 +255,7 @@ TEST(Records, IndexedTablesRefuseToRenumberRows) {
     IndexFileService *previous = SetIndexFiles(&engine);
     TempPath temp;
     {
-        KTBL_FieldDesc f = ktbl_testing::Field(1, "Key", ktbl::kNumber, 4, ktbl::kNumberInteger);
-        const KTBL_FieldDesc *fields[1] = {&f};
-        KTBL_LinkFileDesc link = ktbl_testing::Link(ktbl::kLinkIndexFile, "t.KX");
-        const KTBL_LinkFileDesc *links[1] = {&link};
-        ktbl_testing::Index index(5, "ByKey", 0, {0});
-        const KTBL_IndexDesc *indexes[1] = {&index.Desc()};
-        iref<Table> table = CreateTable(nullptr, temp.path.c_str(), 0, fields, 1, links, 1, indexes, 1);
+        iref<Table> table = CreateIndexedTable(temp.path);
         ASSERT_TRUE(table);
         for (const char *v : {"1", "2"}) {
             iref<Table::Record> r = table->Records()->Append();

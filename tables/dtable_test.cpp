@@ -258,21 +258,10 @@ class FakeIndexFiles : public IndexFileService {
     IndexFileService *previous;
 };
 
-// A table with one index on its first field, written while `engine` is installed.
-bool CreateIndexedTable(const std::string &path) {
-    KTBL_FieldDesc f = ktbl_testing::Field(1, "Key", ktbl::kNumber, 4, ktbl::kNumberInteger);
-    const KTBL_FieldDesc *fields[1] = {&f};
-    KTBL_LinkFileDesc link = ktbl_testing::Link(ktbl::kLinkIndexFile, "t.KX");
-    const KTBL_LinkFileDesc *links[1] = {&link};
-    ktbl_testing::Index index(5, "ByKey", 0, {0});
-    const KTBL_IndexDesc *indexes[1] = {&index.Desc()};
-    return static_cast<bool>(CreateTable(nullptr, path.c_str(), 0, fields, 1, links, 1, indexes, 1));
-}
-
 struct IndexedTable {
     IndexedTable() {
         FakeIndexFiles maker;
-        created = CreateIndexedTable(temp.path);
+        created = static_cast<bool>(CreateIndexedTable(temp.path));
     }
     ~IndexedTable() { os::RemoveFile((temp.path + ".KX").c_str()); }
     TempPath temp;

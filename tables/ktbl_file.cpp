@@ -80,6 +80,18 @@ int TableStructure::IndexFileLink() const {
     return -1;
 }
 
+void DescriptorPointers::Point(const TableStructure &s) {
+    fields.clear();
+    links.clear();
+    indexes.clear();
+    for (const auto &f : s.fields)
+        fields.push_back(&f.Field());
+    for (const auto &l : s.links)
+        links.push_back(&l);
+    for (const auto &x : s.indexes)
+        indexes.push_back(&x.Index());
+}
+
 uint64_t TableStructure::RecordLength() const {
     uint64_t r = 0;
     for (const auto &f : fields)

@@ -49,6 +49,18 @@ struct TableStructure {
     uint64_t RecordLength() const;
 };
 
+// Pointer lists over a structure's descriptors, as the creation entry points take them. They point into the
+// structure, so they are valid while it lives unchanged.
+struct DescriptorPointers {
+    DescriptorPointers() = default;
+    explicit DescriptorPointers(const TableStructure &s) { Point(s); }
+    void Point(const TableStructure &s);
+
+    std::vector<const KTBL_FieldDesc *> fields;
+    std::vector<const KTBL_LinkFileDesc *> links;
+    std::vector<const KTBL_IndexDesc *> indexes;
+};
+
 // What the reader learnt from a valid table file.
 struct TableLayout {
     TableStructure structure;

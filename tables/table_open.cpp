@@ -212,9 +212,7 @@ iref<Table> CreateTableInteractively(WindowHandle parent, string *fileName, uint
     params.owner = parent;
     params.fileName = fileName ? *fileName : string("");
     // The structure last tried, to start the dialog from on a retry.
-    std::vector<const KTBL_FieldDesc *> fields;
-    std::vector<const KTBL_LinkFileDesc *> links;
-    std::vector<const KTBL_IndexDesc *> indexes;
+    DescriptorPointers pointers;
     CreateTableParams tried = {};
     TableStructure chosen;
     string name;
@@ -226,24 +224,16 @@ iref<Table> CreateTableInteractively(WindowHandle parent, string *fileName, uint
         chosen.links = params.links;
         chosen.indexes = params.indexes;
         name = params.fileName;
-        fields.clear();
-        links.clear();
-        indexes.clear();
-        for (const auto &f : chosen.fields)
-            fields.push_back(&f.Field());
-        for (const auto &l : chosen.links)
-            links.push_back(&l);
-        for (const auto &x : chosen.indexes)
-            indexes.push_back(&x.Index());
+        pointers.Point(chosen);
         tried = {sizeof(CreateTableParams),
                  parent,
                  name.c_str(),
-                 fields.data(),
-                 static_cast<uint32_t>(fields.size()),
-                 links.data(),
-                 static_cast<uint32_t>(links.size()),
-                 indexes.data(),
-                 static_cast<uint32_t>(indexes.size())};
+                 pointers.fields.data(),
+                 static_cast<uint32_t>(pointers.fields.size()),
+                 pointers.links.data(),
+                 static_cast<uint32_t>(pointers.links.size()),
+                 pointers.indexes.data(),
+                 static_cast<uint32_t>(pointers.indexes.size())};
         iref<Table> table = CreateTable(&tried, flags);
         if (table) {
             if (fileName)

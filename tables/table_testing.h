@@ -34,6 +34,18 @@ inline iref<Table> CreateThreeNumbers(const std::string &path, uint32_t flags) {
     return CreateTable(nullptr, path.c_str(), flags, fields, 3, nullptr, 0, nullptr, 0);
 }
 
+// A table with an index-file link and one index on its Integer field 1 ("Key"), made with whatever index engine
+// is installed; empty when it could not be created.
+inline iref<Table> CreateIndexedTable(const std::string &path) {
+    KTBL_FieldDesc f = ktbl_testing::Field(1, "Key", ktbl::kNumber, 4, ktbl::kNumberInteger);
+    const KTBL_FieldDesc *fields[1] = {&f};
+    KTBL_LinkFileDesc link = ktbl_testing::Link(ktbl::kLinkIndexFile, "t.KX");
+    const KTBL_LinkFileDesc *links[1] = {&link};
+    ktbl_testing::Index index(5, "ByKey", 0, {0});
+    const KTBL_IndexDesc *indexes[1] = {&index.Desc()};
+    return CreateTable(nullptr, path.c_str(), 0, fields, 1, links, 1, indexes, 1);
+}
+
 inline std::string Text(Table::Record &record, uint32_t id) {
     iref<Table::Field> f = record.Fields()->ItemById(id);
     return f ? std::string(f->Text().c_str()) : std::string("<none>");

@@ -23,19 +23,6 @@ unsigned AvailablePasteKinds(UINT spaceFormat) {
     return kinds;
 }
 
-HGLOBAL BlockOf(const std::vector<unsigned char> &bytes) {
-    HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes.size());
-    if (!block)
-        return nullptr;
-    void *p = GlobalLock(block);
-    if (!p) {
-        GlobalFree(block);
-        return nullptr;
-    }
-    std::memcpy(p, bytes.data(), bytes.size());
-    GlobalUnlock(block);
-    return block;
-}
 } // namespace
 
 void ThreeDView::Copy() {
@@ -69,9 +56,8 @@ void ThreeDView::Copy() {
     ReleaseDC(Handle(), windowDC);
 
     if (clipboardFormat) {
-        HGLOBAL block = BlockOf(EncodeSpace(mainGroup.Points()));
-        if (block && !clipboard.SetData(clipboardFormat, block))
-            GlobalFree(block);
+        std::vector<unsigned char> space = EncodeSpace(mainGroup.Points());
+        clipboard.SetBytes(clipboardFormat, space.data(), space.size());
     }
 }
 

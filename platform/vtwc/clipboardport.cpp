@@ -18,22 +18,25 @@ ClipboardPort::~ClipboardPort() {
 bool ClipboardPort::Empty() { return open && EmptyClipboard(); }
 
 bool ClipboardPort::Text(const char *text) {
-    if (!open)
-        return false;
     if (!text)
         text = "";
-    size_t size = std::strlen(text) + 1;
+    return SetBytes(CF_TEXT, text, std::strlen(text) + 1);
+}
+
+bool ClipboardPort::SetBytes(UINT format, const void *bytes, size_t size) {
+    if (!open)
+        return false;
     HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
     if (!memory)
         return false;
-    void *bytes = GlobalLock(memory);
-    if (!bytes) {
+    void *block = GlobalLock(memory);
+    if (!block) {
         GlobalFree(memory);
         return false;
     }
-    std::memcpy(bytes, text, size);
+    std::memcpy(block, bytes, size);
     GlobalUnlock(memory);
-    if (!SetClipboardData(CF_TEXT, memory)) {
+    if (!SetClipboardData(format, memory)) {
         GlobalFree(memory);
         return false;
     }

@@ -18,6 +18,8 @@ class ClipboardPort : public WindowPort {
     bool Empty();
     // Puts a copy of `text` on the clipboard as CF_TEXT (a null text as an empty one).
     bool Text(const char *text);
+    // Puts a copy of `size` bytes on the clipboard under `format`, in a block the clipboard then owns.
+    bool SetBytes(UINT format, const void *bytes, size_t size);
     // A new[] copy of the clipboard's CF_TEXT text, which the caller takes over; null when there is none.
     char *newstr();
     // The clipboard's data of `format`, owned by the clipboard; null when there is none.

@@ -210,15 +210,12 @@ void DrawAndSave(const std::string &exe) {
     Check(dialog != nullptr, "Ctrl+S without a name opens the Save dialog");
     if (!dialog)
         return;
-    SetForegroundWindow(dialog);
-    s.Settle(300);
-    s.Type(folder + "\\orbit");
-    s.Settle(100);
-    e2e::Chord enter{VK_RETURN, {}};
-    e2e::Session::PressKeys(enter);
+    s.AnswerFileDialog(dialog, folder + "\\orbit");
     std::string file = folder + "\\orbit.Skyglass-KTBL";
     Check(WaitFor([&] { return Exists(file); }), "orbit.Skyglass-KTBL is written");
-    s.Settle(500);
+    // The file appears when the save begins; the view clears its modified state when the save is over.
+    WaitFor([&] { return s.AskView(vm::GetModified) == 0; }, 10000);
+    s.Settle(300);
     ivec<StarPoint> stars;
     BoxRecorder quiet;
     Check(LoadConstellation(nullptr, file.c_str(), stars) && stars.Count() == 5, "it holds the five stars drawn");
@@ -282,12 +279,7 @@ void BadFilesAreRefused(const std::string &exe) {
     Check(dialog != nullptr, "Ctrl+O opens the Open dialog");
     if (!dialog)
         return;
-    SetForegroundWindow(dialog);
-    s.Settle(300);
-    s.Type(junk);
-    s.Settle(100);
-    e2e::Chord enter{VK_RETURN, {}};
-    e2e::Session::PressKeys(enter);
+    s.AnswerFileDialog(dialog, junk);
     HWND box = s.Dialog("Vantor Skyglass error");
     Check(box != nullptr, "an error box appears");
     if (!box)

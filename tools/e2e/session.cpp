@@ -168,6 +168,14 @@ HWND Session::Dialog(const std::string &caption, DWORD ms) {
     return nullptr;
 }
 
+void Session::AnswerFileDialog(HWND dialog, const std::string &name) {
+    SetForegroundWindow(dialog);
+    Settle(300);
+    Type(name);
+    Settle(100);
+    PressKeys({VK_RETURN, {}});
+}
+
 void Session::Click(HWND dialog, int buttonId) {
     HWND button = GetDlgItem(dialog, buttonId);
     if (button)

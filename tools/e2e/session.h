@@ -36,6 +36,8 @@ class Session {
     void Type(const std::string &text);
     // A dialog or message box of the program (class "#32770") with this caption, waiting up to `ms`.
     HWND Dialog(const std::string &caption, DWORD ms = 5000);
+    // Types `name` into the file dialog as a person would, and Enter.
+    void AnswerFileDialog(HWND dialog, const std::string &name);
     // Presses the dialog's button with this id (IDOK, IDYES, ...) as a click would.
     void Click(HWND dialog, int buttonId);
     // The dialog's static texts, joined with newlines (a message box's message).
