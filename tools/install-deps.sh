@@ -37,5 +37,5 @@ export DEBIAN_FRONTEND=noninteractive
 if [ $need_i386 -eq 1 ]; then
     "${SUDO[@]}" dpkg --add-architecture i386
 fi
-"${SUDO[@]}" apt-get update -q
-"${SUDO[@]}" apt-get install -y -q --no-install-recommends "${missing[@]}"
+"${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=900 update -q
+"${SUDO[@]}" apt-get -o DPkg::Lock::Timeout=900 install -y -q --no-install-recommends "${missing[@]}"
