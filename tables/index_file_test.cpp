@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -458,6 +459,54 @@ TEST(CreateTable, ExistingIndexFileFailsTheCreationAndStaysUntouched) {
     EXPECT_EQ(os::LastError(), 0x20010050u);
     EXPECT_FALSE(FileExists(p.temp.path.c_str()));
     EXPECT_EQ(ReadAll(p.index), (std::vector<uint8_t>{9, 9}));
+}
+
+} // namespace
+
+namespace {
+
+std::string IndexProbe() {
+    std::string self = os::ModulePath(nullptr);
+    size_t cut = self.find_last_of("/\\");
+    bool exe = self.size() > 4 && self.compare(self.size() - 4, 4, ".exe") == 0;
+    return self.substr(0, cut + 1) + "tables_indexprobe" + (exe ? ".exe" : "");
+}
+
+// Two processes allocate pages under the nested lock at the same time: each outermost lock reloads the
+// parameters the other wrote back, so no page is handed out twice and none is skipped.
+TEST(IndexFileConcurrency, TwoProcessesSeeEachOthersAllocations) {
+#ifdef _WIN32
+    const int each = 100; // every lock is a round trip to the Wine server
+#else
+    const int each = 500;
+#endif
+    IndexedTable t;
+    ASSERT_TRUE(t.created);
+    TempPath out;
+    iref<Table> table = OpenTable(nullptr, t.temp.path.c_str(), 0);
+    ASSERT_TRUE(table);
+    auto *file = static_cast<DTable *>(table.Get())->IndexesOfTable().FileObject();
+    ASSERT_TRUE(file);
+    os::Handle probe = os::StartProcess({IndexProbe(), "alloc", t.temp.path, std::to_string(each), out.path});
+    ASSERT_NE(probe, os::kInvalidHandle);
+    std::vector<uint32_t> pages;
+    for (int i = 0; i < each; ++i) {
+        ASSERT_TRUE(file->Lock(true));
+        pages.push_back(file->AllocatePage(nullptr));
+        ASSERT_TRUE(file->Unlock());
+    }
+    uint32_t code = 0xDEAD;
+    if (!os::WaitProcess(probe, 600000, &code))
+        os::KillProcess(probe);
+    ASSERT_EQ(code, 0u);
+    std::ifstream in(out.path);
+    for (uint32_t p; in >> p;)
+        pages.push_back(p);
+    ASSERT_EQ(pages.size(), size_t(2 * each));
+    std::sort(pages.begin(), pages.end());
+    for (size_t i = 0; i < pages.size(); ++i)
+        ASSERT_EQ(pages[i], 2 + i) << "every page once, none skipped";
+    EXPECT_EQ(ReadAll(t.Index()).size(), (2u + 2 * each) * 2048);
 }
 
 } // namespace

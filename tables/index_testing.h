@@ -85,8 +85,8 @@ struct TreeWriter {
         uint32_t count = 0;
         for (const KX_PageDesc &e : entries)
             count += e.itemCount;
-        KX_PageDesc d = {entries.empty() ? 0 : entries.front().firstItem, count,
-                         static_cast<uint32_t>(entries.size()), file.AllocatePage(nullptr)};
+        KX_PageDesc d = {entries.empty() ? 0 : entries.front().firstItem, count, static_cast<uint32_t>(entries.size()),
+                         file.AllocatePage(nullptr)};
         file.WritePage(d.page, page.data());
         return d;
     }
