@@ -107,13 +107,15 @@ TEST(IndexTree, BrokenTreesRaiseIndexCorrupted) {
         const char *what;
         void (*damage)(WrittenTree &t, TreeWriter &w);
     } cases[] = {
-        {"a leaf whose last slot is not its last item", [](WrittenTree &t, TreeWriter &w) { w.Poke(t.left.page, 8, 3); }},
+        {"a leaf whose last slot is not its last item",
+         [](WrittenTree &t, TreeWriter &w) { w.Poke(t.left.page, 8, 3); }},
         {"children's counts that do not add up",
          [](WrittenTree &t, TreeWriter &w) {
              t.root.itemCount = 6;
              w.SetRoot(t.Index().HeaderPage(), t.root, 1);
          }},
-        {"items out of key order", [](WrittenTree &t, TreeWriter &w) {
+        {"items out of key order",
+         [](WrittenTree &t, TreeWriter &w) {
              w.Poke(t.left.page, 0, 2);
              w.Poke(t.left.page, 4, 3);
              w.Poke(t.root.page, 0, 2);
