@@ -110,7 +110,7 @@ bool DTable::IndexesCollection::CheckKeys(DTable::Record *record, std::vector<in
     return ok;
 }
 
-// The tree updates are not part of this engine yet: stores leave the trees as they are.
+// No tree updates yet: stores, rebuilds and removals leave the trees as they are.
 bool DTable::IndexesCollection::Rebuild() { return false; }
 bool DTable::IndexesCollection::InsertAll(DTable::Record *) { return false; }
 bool DTable::IndexesCollection::UpdateAll(DTable::Record *, const std::vector<int64_t> &) { return false; }

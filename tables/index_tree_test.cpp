@@ -48,6 +48,37 @@ TEST(IndexTree, NewIndexGetsItsRootOnTheFirstWrite) {
     EXPECT_NO_THROW(t.table->Indexes()->Check());
 }
 
+TEST(IndexTree, ReplacingTheRootRenamesItInTheHeader) {
+    KeyTable t;
+    ASSERT_TRUE(t.table);
+    for (int32_t k : {1, 2})
+        t.Add(k);
+    auto &index = t.Index();
+    {
+        DTable::IndexesCollection::Index::RootRef ref(&index, true);
+        ASSERT_TRUE(ref.Root());
+        DirectoryFrame *old = ref.Root();
+        KX_PageDesc oldDesc = old->Desc();
+        iref<DirectoryFrame> fresh(new DirectoryFrame(&index, 2));
+        t.File().AllocatePage(fresh.Get());
+        fresh->InsertSlots(&oldDesc, 0, 1);
+        fresh->Flush();
+        ref.SetRoot(fresh);
+        EXPECT_EQ(ref.Root(), fresh.Get());
+    }
+    std::vector<uint8_t> header(2048);
+    ASSERT_TRUE(t.File().ReadPage(index.HeaderPage(), header.data()));
+    const auto *h = reinterpret_cast<const KX_IndexHeader *>(header.data());
+    EXPECT_EQ(h->depth, 2u);
+    EXPECT_EQ(h->root.page, 3u);
+    EXPECT_EQ(h->root.lastOrEntries, 1u);
+    EXPECT_NO_THROW(t.table->Indexes()->Check());
+    std::vector<uint8_t> first(2048);
+    ASSERT_TRUE(t.File().ReadPage(0, first.data()));
+    EXPECT_EQ(reinterpret_cast<const KX_Params *>(first.data() + 256)->pageCount, 4u)
+        << "written back by the last unlock";
+}
+
 struct WrittenTree : KeyTable {
     // Keys 10, 20, 20, 30, 40 in records 1..5; the tree holds them in key order in two leaves.
     WrittenTree() {
