@@ -108,9 +108,9 @@ uint32_t Index::ItemCount() {
 
 void Index::Check() {
     RootRef ref(this, false);
-    if (!ref.Header())
-        file->Corrupted();
-    ref.Header()->Check();
+    // Without the file's lock there is nothing to check (as for the collection's check).
+    if (ref.Header())
+        ref.Header()->Check();
 }
 
 bool Index::ResetHeader(uint64_t offset) {

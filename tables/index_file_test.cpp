@@ -3,6 +3,7 @@
 #include "appframe/vtapp/boxrecorder.h"
 #include "appframe/vtfile/paths.h"
 #include "tables/index_testing.h"
+#include "tables/kx_audit_testing.h"
 #include "tables/ktbl.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,9 @@ TEST(IndexFile, NewFileForTwoIndexes) {
     }
     std::unique_ptr<DFile> opened(OpenIndexFile(nullptr, p.temp.path.c_str(), 0, d.links, d.indexes));
     EXPECT_TRUE(opened);
+    kx_audit::Audit audit = kx_audit::Check(bytes);
+    EXPECT_EQ(audit.error, "");
+    EXPECT_EQ(audit.items.size(), 2u);
 }
 
 TEST(IndexFile, SmallPagesTakeThreeHeaderPages) {
@@ -283,6 +287,18 @@ TEST(IndexFile, AllocatesFromTheEndAndFromTheFreeList) {
     std::vector<uint8_t> bytes = ReadAll(t.IndexPath());
     EXPECT_EQ(bytes.size(), 5u * 2048);
     EXPECT_EQ(U32(bytes, 272), 5u);
+    // Pages handed out and never used belong to nothing; given back, the file is whole again.
+    EXPECT_EQ(kx_audit::Check(bytes).error, "page 2 belongs to nothing");
+    ASSERT_TRUE(f.Lock(true));
+    f.FreePage(2);
+    f.FreePage(3);
+    f.FreePage(4);
+    ASSERT_TRUE(f.Unlock());
+    bytes = ReadAll(t.IndexPath());
+    kx_audit::Audit audit = kx_audit::Check(bytes);
+    EXPECT_EQ(audit.error, "");
+    EXPECT_EQ(audit.freePages, 2u);
+    EXPECT_EQ(bytes.size(), 4u * 2048);
 }
 
 TEST(IndexFile, DamagedFreeListsNeverHandOutHeaderPagesOrOnePageTwice) {
@@ -350,6 +366,7 @@ TEST(IndexFile, ResetLeavesTheHeaderAndEmptyIndexHeaders) {
             EXPECT_EQ(U32(bytes, (1 + i) * 2048 + k), 0u);
     }
     EXPECT_EQ(t.Index(1).HeaderPage(), 2u);
+    EXPECT_EQ(kx_audit::Check(bytes).error, "page 3 belongs to nothing") << "allocated, never used";
 }
 
 // --- the table opener with real index files ---

@@ -1,9 +1,12 @@
 // Trees written page by page into a table's index file, searched and checked through the index objects.
 #include "appframe/vtfile/fileexceptions.h"
 #include "tables/index_testing.h"
+#include "tables/kx_audit_testing.h"
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -12,6 +15,11 @@ namespace {
 
 using index_testing::KeyedTable;
 using index_testing::TreeWriter;
+
+std::vector<uint8_t> FileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 // A table of one Integer key and one Text field, with a non-unique index on the key.
 struct KeyTable : KeyedTable {
@@ -46,6 +54,9 @@ TEST(IndexTree, NewIndexGetsItsRootOnTheFirstWrite) {
     EXPECT_EQ(h->depth, 1u);
     EXPECT_EQ(t.File().File().Size(), 3 * 2048);
     EXPECT_NO_THROW(t.table->Indexes()->Check());
+    kx_audit::Audit audit = kx_audit::Check(FileBytes(t.IndexPath()));
+    EXPECT_EQ(audit.error, "");
+    EXPECT_EQ(audit.treePages, 1u);
 }
 
 TEST(IndexTree, ReplacingTheRootRenamesItInTheHeader) {
@@ -77,6 +88,9 @@ TEST(IndexTree, ReplacingTheRootRenamesItInTheHeader) {
     ASSERT_TRUE(t.File().ReadPage(0, first.data()));
     EXPECT_EQ(reinterpret_cast<const KX_Params *>(first.data() + 256)->pageCount, 4u)
         << "written back by the last unlock";
+    kx_audit::Audit audit = kx_audit::Check(FileBytes(t.IndexPath()));
+    EXPECT_EQ(audit.error, "");
+    EXPECT_EQ(audit.treePages, 2u);
 }
 
 struct WrittenTree : KeyTable {
@@ -115,6 +129,10 @@ TEST(IndexTree, SearchesThroughTheIndex) {
     static_cast<DTable::Record *>(fresh.Get())->Buffer().Data()[0] = 25;
     EXPECT_EQ(index.PositionOfRecord(fresh.Get()), -1);
     EXPECT_EQ(index.PositionOfRecord(nullptr), 0);
+    kx_audit::Audit audit = kx_audit::Check(FileBytes(t.IndexPath()));
+    EXPECT_EQ(audit.error, "");
+    ASSERT_EQ(audit.items.size(), 1u);
+    EXPECT_EQ(audit.items[0], order) << "the reader sees the order the engine reads";
 }
 
 TEST(IndexTree, DumpOfADepthOneDirectory) {
