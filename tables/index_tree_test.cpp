@@ -1,12 +1,15 @@
 // Trees written page by page into a table's index file, searched and checked through the index objects.
 #include "appframe/vtfile/fileexceptions.h"
+#include "tables/index_files.h"
 #include "tables/index_testing.h"
 #include "tables/kx_audit_testing.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -195,6 +198,71 @@ TEST(IndexTree, BrokenTreesRaiseIndexCorrupted) {
         }
         EXPECT_EQ(t.File().Nesting(), 0u) << c.what << ": the lock is released on the way out";
     }
+}
+
+} // namespace
+
+namespace {
+
+// Damaged copies of a sound index file: each either is refused on opening with 0x2001000B or opens, and then
+// every check, search and positional access ends in IndexCorrupted or an answer, never in another failure.
+TEST(IndexTree, DamagedIndexFilesEndInTheirAnswers) {
+    WrittenTree t;
+    ASSERT_TRUE(t.table);
+    const std::vector<uint8_t> good = FileBytes(t.IndexPath());
+    const std::vector<DescriptorBytes> descriptors = t.D().Structure().indexes;
+    const std::vector<KTBL_LinkFileDesc> links = t.D().Structure().links;
+    t.table = iref<Table>();
+    uint32_t seed = 12345;
+    auto next = [&seed] { return seed = seed * 1103515245u + 12345u, seed >> 8; };
+    const uint32_t hostile[] = {0, 1, 2, 3, 5, 28, 127, 128, 1000, 0x7FFFFFFF, 0x80000000u, 0xFFFFFFFFu};
+    int refused = 0, corrupted = 0, answered = 0;
+    for (int variant = 0; variant < 300; ++variant) {
+        std::vector<uint8_t> bytes = good;
+        if (variant % 10 == 9) {
+            bytes.resize(next() % bytes.size());
+        } else {
+            for (int pokes = 1 + next() % 3; pokes > 0; --pokes) {
+                // Mostly the parameter block, the index header and the tree's words.
+                uint32_t regions[] = {256, 2048, 4096, 6144, 8192};
+                size_t at = regions[next() % 5] + 4 * (next() % 8);
+                uint32_t value = next() % 2 ? hostile[next() % 12] : next();
+                std::memcpy(bytes.data() + at, &value, 4);
+            }
+        }
+        {
+            std::ofstream out(t.IndexPath(), std::ios::binary | std::ios::trunc);
+            out.write(reinterpret_cast<const char *>(bytes.data()), std::streamsize(bytes.size()));
+        }
+        SCOPED_TRACE(variant);
+        std::unique_ptr<DFile> probe(OpenIndexFile(nullptr, t.temp.path.c_str(), 0, links, descriptors));
+        if (!probe) {
+            EXPECT_EQ(os::LastError(), ktbl::kErrorIndexFileFormat);
+            ++refused;
+            continue;
+        }
+        probe.reset();
+        iref<Table> table = OpenTable(nullptr, t.temp.path.c_str(), ktbl::kNoUser);
+        ASSERT_TRUE(table);
+        auto &indexes = static_cast<DTable *>(table.Get())->IndexesOfTable();
+        try {
+            indexes.Check();
+            for (uint32_t i = 0; i < indexes.IndexCount(); ++i) {
+                auto &index = indexes.IndexAt(i);
+                for (uint32_t p = 0; p <= 6; ++p)
+                    index.ItemAt(p);
+                for (uint32_t r = 1; r <= 5; ++r)
+                    index.PositionOfItem(r);
+            }
+            ++answered;
+        } catch (const IndexCorrupted &) {
+            ++corrupted;
+        }
+        EXPECT_EQ(indexes.FileObject()->Nesting(), 0u);
+    }
+    EXPECT_GT(refused, 0);
+    EXPECT_GT(corrupted, 0);
+    EXPECT_GT(answered, 0);
 }
 
 } // namespace
