@@ -266,3 +266,27 @@ TEST(IndexTree, DamagedIndexFilesEndInTheirAnswers) {
 }
 
 } // namespace
+
+namespace {
+
+// The key check of a store reads the tree: a Unique key that the tree holds for another record refuses the store.
+TEST(IndexTree, StoreRefusesAUniqueKeyTheTreeHolds) {
+    KeyTable t(ktbl::kIndexUnique);
+    ASSERT_TRUE(t.table);
+    for (int32_t k : {30, 10})
+        ASSERT_TRUE(t.Add(k));
+    {
+        TreeWriter w(t.File());
+        KX_PageDesc leaf = w.Leaf({2, 1});
+        w.SetRoot(t.Index().HeaderPage(), w.Directory({leaf}), 1);
+    }
+    EXPECT_EQ(t.Add(10), 0u);
+    EXPECT_EQ(LastRecordError(), ktbl::kErrorDuplicateKey);
+    EXPECT_EQ(t.table->Records()->Count(), 2u);
+    EXPECT_EQ(t.Add(20), 3u) << "a key the tree does not hold";
+    iref<Table::Record> own = t.table->Records()->Item(1);
+    EXPECT_TRUE(own->Store()) << "a record keeping its own key";
+    EXPECT_EQ(kx_audit::Check(FileBytes(t.IndexPath())).error, "");
+}
+
+} // namespace

@@ -142,10 +142,10 @@ int64_t DirectoryFrame::Find(uint32_t x, uint32_t from, uint32_t to, bool firstM
         return -1;
     ChildUse child(this, uint32_t(i));
     uint64_t g = ItemsBefore(uint32_t(i));
-    // The whole range (0 to 0xFFFFFFFF) always reaches the child, also an empty one.
+    // The whole range (0 to 0xFFFFFFFF) always reaches the child: for an empty first child the last slot wraps.
     uint64_t last = g + child->Count() - 1;
     int64_t h = -1;
-    if ((last >= from || g + child->Count() == 0) && to >= g)
+    if (last >= from && to >= g)
         h = child->Find(x, from < g ? 0 : uint32_t(from - g), uint32_t(to - g), firstMatch, leftmost);
     return h < 0 ? -1 : int64_t(g) + h;
 }
