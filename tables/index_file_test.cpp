@@ -3,8 +3,8 @@
 #include "appframe/vtapp/boxrecorder.h"
 #include "appframe/vtfile/paths.h"
 #include "tables/index_testing.h"
-#include "tables/kx_audit_testing.h"
 #include "tables/ktbl.h"
+#include "tables/kx_audit_testing.h"
 
 #include <gtest/gtest.h>
 
@@ -524,6 +524,30 @@ TEST(IndexFileConcurrency, TwoProcessesSeeEachOthersAllocations) {
     for (size_t i = 0; i < pages.size(); ++i)
         ASSERT_EQ(pages[i], 2 + i) << "every page once, none skipped";
     EXPECT_EQ(ReadAll(t.Index()).size(), (2u + 2 * each) * 2048);
+}
+
+// While one process holds the lock the other waits for it, then allocates after the holder's page.
+TEST(IndexFileConcurrency, TheOtherProcessWaitsForTheLock) {
+    IndexedTable t;
+    ASSERT_TRUE(t.created);
+    TempPath out;
+    iref<Table> table = OpenTable(nullptr, t.temp.path.c_str(), 0);
+    ASSERT_TRUE(table);
+    auto *file = static_cast<DTable *>(table.Get())->IndexesOfTable().FileObject();
+    ASSERT_TRUE(file->Lock(true));
+    os::Handle probe = os::StartProcess({IndexProbe(), "alloc", t.temp.path, "1", out.path});
+    ASSERT_NE(probe, os::kInvalidHandle);
+    uint32_t code = 0xDEAD;
+    EXPECT_FALSE(os::WaitProcess(probe, 500, &code)) << "the probe got the lock we hold";
+    EXPECT_EQ(file->AllocatePage(nullptr), 2u);
+    ASSERT_TRUE(file->Unlock());
+    if (!os::WaitProcess(probe, 600000, &code))
+        os::KillProcess(probe);
+    ASSERT_EQ(code, 0u);
+    std::ifstream in(out.path);
+    uint32_t page = 0;
+    in >> page;
+    EXPECT_EQ(page, 3u);
 }
 
 } // namespace
