@@ -46,3 +46,6 @@ function(skyglass_version_info target description)
     set_property(SOURCE ${rc} TARGET_DIRECTORY ${target} APPEND PROPERTY OBJECT_DEPENDS
         ${PROJECT_SOURCE_DIR}/resources/version.rc ${dir}/program_version.h ${SKYGLASS_GENERATED_DIR}/skyglass_version.h)
 endfunction()
+
+add_test(NAME ProgramIcon.FourSizesTheSameEveryTime
+         COMMAND ${PROJECT_SOURCE_DIR}/tools/make-icon_test.sh ${PROJECT_SOURCE_DIR}/resources/skyglass-icon.mvg ${SKYGLASS_ICON})

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Makes the portable zip and the installer of one version from the built programs:
 #   make-dist.sh DIST_DIR VERSION ICON STRIP STAGE_DIR PROGRAM.exe...
-# The zip holds one folder with the programs, the example constellations, a read-me and the licence; the
-# installer (NSIS) installs the same files.
+# The zip holds one folder with the programs, the example constellations, a read-me, the licence and the
+# notices of the libraries linked into the programs; the installer (NSIS) installs the same files.
 set -euo pipefail
 [ $# -ge 6 ] || { echo "usage: make-dist.sh DIST_DIR VERSION ICON STRIP STAGE_DIR PROGRAM.exe..." >&2; exit 2; }
 dist=$1 version=$2 icon=$3 strip=$4 stage=$5
@@ -25,6 +25,7 @@ crlf() { sed -e 's/\r$//' -e 's/$/\r/' "$1" >"$2"; }
 sed "s/@VERSION@/$version/g" "$here/README.txt.in" >"$stage/README.txt"
 crlf "$stage/README.txt" "$files/README.txt"
 crlf "$source_dir/LICENSE" "$files/LICENSE.txt"
+crlf "$here/THIRD-PARTY-NOTICES.txt" "$files/THIRD-PARTY-NOTICES.txt"
 rm -f "$stage/README.txt"
 # The same time on every file: the zip does not change with the time of the build.
 find "$files" -exec touch -h -d '2026-01-01 00:00:00 UTC' {} +
