@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # Tries the shipped files as a new user would, under Wine on a fresh prefix of its own (build/dist-check):
-#   check-dist.sh VERSION ZIP SETUP WINCTL
+#   check-dist.sh VERSION ZIP SETUP PROGRAMS.txt WINCTL   (PROGRAMS.txt: the file names of the shipped programs)
 # The installer for the user alone: files, Start menu shortcut, association and uninstall entry in place; the
 # shortcut starts the program and a constellation opens by its association; the silent uninstall removes all
 # of it and keeps the constellations the user saved. The installer for everyone: the same in the machine's
 # places, with the association a double-click uses, and an extension another program took over left alone.
 # The zip: unpacked into a folder with a blank in its name, its program starts from there and opens an example.
 set -uo pipefail
-[ $# -eq 4 ] || { echo "usage: check-dist.sh VERSION ZIP SETUP WINCTL" >&2; exit 2; }
-version=$1 zip_file=$2 setup_file=$3 winctl=$4
+[ $# -eq 5 ] || { echo "usage: check-dist.sh VERSION ZIP SETUP PROGRAMS.txt WINCTL" >&2; exit 2; }
+version=$1 zip_file=$2 setup_file=$3 winctl=$5
+mapfile -t programs <"$4"
+shipped=("${programs[@]}" README.txt LICENSE.txt THIRD-PARTY-NOTICES.txt examples/bright-stars.Skyglass-KTBL
+    examples/bright-stars.txt)
 root=$(cd "$(dirname "$0")/.." && pwd)
 state="$root/build/dist-check"
 export SKYGLASS_PRIVATE_DISPLAY=1 # no window of these checks on the caller's display
@@ -76,10 +79,10 @@ check "the silent installer ends without error" wine "$setup_file" /S
 inst_win="$user_dir\\AppData\\Local\\Programs\\Vantor Skyglass"
 inst=$(unix "$inst_win")
 shortcut_win="$user_dir\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Vantor Skyglass.lnk"
-for f in skyglass.exe make_constellation.exe uninstall.exe README.txt LICENSE.txt examples/bright-stars.Skyglass-KTBL; do
+for f in "${shipped[@]}" uninstall.exe; do
     check "$f is installed in the user's programs" test -f "$inst/$f"
 done
-for f in skyglass.exe make_constellation.exe; do
+for f in "${programs[@]}"; do
     check "$f shows version $version" is "$(version_resource "$inst/$f")" "$expected_version"
 done
 check "the Start menu shortcut is in the user's menu" test -f "$(unix "$shortcut_win")"
@@ -114,7 +117,7 @@ check "the program closes" ends $program
 check "the silent uninstaller starts" wine "$winctl" run "$(reg_value "HKCU\\$uninstall_key" QuietUninstallString)"
 # The uninstaller runs on from a copy of itself: its entry goes last.
 check "the uninstall entry goes" eventually not has_key "HKCU\\$uninstall_key"
-for f in skyglass.exe make_constellation.exe uninstall.exe README.txt LICENSE.txt examples/bright-stars.Skyglass-KTBL; do
+for f in "${shipped[@]}" uninstall.exe; do
     check "$f is removed" not test -e "$inst/$f"
 done
 check "the shortcut is removed" not test -e "$(unix "$shortcut_win")"
@@ -153,9 +156,9 @@ portable="$state/Portable Sky"
 mkdir -p "$portable"
 check "the zip unpacks" unzip -q "$zip_file" -d "$portable"
 folder="$portable/Vantor Skyglass $version"
-check "the zip holds the program, the tool, the examples, the read-me and the licence" is \
-    "$(cd "$folder" && find . -type f | LC_ALL=C sort | tr '\n' ' ')" \
-    "./LICENSE.txt ./README.txt ./THIRD-PARTY-NOTICES.txt ./examples/bright-stars.Skyglass-KTBL ./examples/bright-stars.txt ./make_constellation.exe ./skyglass.exe "
+check "the zip holds the programs, the examples, the read-me, the licence and the notices, and nothing else" is \
+    "$(cd "$folder" && find . -type f -printf '%P\n' | LC_ALL=C sort | tr '\n' ' ')" \
+    "$(printf '%s\n' "${shipped[@]}" | LC_ALL=C sort | tr '\n' ' ')"
 before=$(cd "$folder" && find . | LC_ALL=C sort)
 example_win="$(winepath -w "$folder")\\examples\\bright-stars.Skyglass-KTBL"
 (cd "$folder" && exec wine skyglass.exe "$example_win") &

@@ -22,7 +22,13 @@ done
 cp "$source_dir"/examples/*.Skyglass-KTBL "$source_dir/examples/bright-stars.txt" "$files/examples/"
 # Text files with Windows line ends, for every editor there.
 crlf() { sed -e 's/\r$//' -e 's/$/\r/' "$1" >"$2"; }
-sed "s/@VERSION@/$version/g" "$here/README.txt.in" >"$stage/README.txt"
+# The read-me's lines marked [NAME.exe] describe a program: kept for the programs that ship.
+keep=(-e "s/@VERSION@/$version/g")
+for program in "$@"; do
+    name=$(basename "$program")
+    keep+=(-e "s/^\[${name//./\\.}\]//")
+done
+sed "${keep[@]}" -e '/^\[[^]]*\.exe\]/d' "$here/README.txt.in" >"$stage/README.txt"
 crlf "$stage/README.txt" "$files/README.txt"
 crlf "$source_dir/LICENSE" "$files/LICENSE.txt"
 crlf "$here/THIRD-PARTY-NOTICES.txt" "$files/THIRD-PARTY-NOTICES.txt"
