@@ -74,6 +74,14 @@ example="$root/examples/bright-stars.Skyglass-KTBL"
 echo "== the version in the shipped programs and the installer"
 check "the installer shows version $version" is "$(version_resource "$setup_file")" "$expected_version"
 
+# Explorer, the shortcut and the association (",0") show a program's first icon: it must be the program icon.
+first_icon() {
+    i686-w64-mingw32-windres -i "$1" -O rc 2>/dev/null | tr -d '\r' |
+        sed -n '/Type: group icon/,$s/^ *Name: "\(.*\)"\..*/\1/p' | head -1
+}
+unzip -p "$zip_file" "Vantor Skyglass $version/skyglass.exe" >"$state/skyglass.exe"
+check "the program icon is skyglass.exe's first icon" is "$(first_icon "$state/skyglass.exe")" _1
+
 echo "== installed for the current user (silent)"
 check "the silent installer ends without error" wine "$setup_file" /S
 inst_win="$user_dir\\AppData\\Local\\Programs\\Vantor Skyglass"
