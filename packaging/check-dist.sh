@@ -57,8 +57,9 @@ shows_title() {  # shows_title TITLE: the main window appears with TITLE
     wine "$winctl" wait SKYGLASS 30000 && eventually title_is "$1"
 }
 title_is() { [ "$(title)" = "$1" ]; }
+alive() { kill -0 "$1" 2>/dev/null; }
 ends() {  # ends PID: the program closes when asked, and its process ends
-    wine "$winctl" close SKYGLASS && eventually no_window && wait "$1"
+    wine "$winctl" close SKYGLASS && eventually no_window && eventually not alive "$1" && wait "$1"
 }
 version_resource() {  # version_resource FILE: the version numbers and product version the file shows
     i686-w64-mingw32-windres -i "$1" -O rc 2>/dev/null | tr -d '\r' |
@@ -83,7 +84,7 @@ unzip -p "$zip_file" "Vantor Skyglass $version/skyglass.exe" >"$state/skyglass.e
 check "the program icon is skyglass.exe's first icon" is "$(first_icon "$state/skyglass.exe")" _1
 
 echo "== installed for the current user (silent)"
-check "the silent installer ends without error" wine "$setup_file" /S
+check "the silent installer ends without error" timeout 120 wine "$setup_file" /S
 inst_win="$user_dir\\AppData\\Local\\Programs\\Vantor Skyglass"
 inst=$(unix "$inst_win")
 shortcut_win="$user_dir\\AppData\\Roaming\\Microsoft\\Windows\\Start Menu\\Programs\\Vantor Skyglass.lnk"
@@ -122,7 +123,7 @@ program=$!
 check "the association opens the constellation" shows_title "Vantor Skyglass - $docs_win"
 check "the program closes" ends $program
 
-check "the silent uninstaller starts" wine "$winctl" run "$(reg_value "HKCU\\$uninstall_key" QuietUninstallString)"
+check "the silent uninstaller starts" timeout 120 wine "$winctl" run "$(reg_value "HKCU\\$uninstall_key" QuietUninstallString)"
 # The uninstaller runs on from a copy of itself: its entry goes last.
 check "the uninstall entry goes" eventually not has_key "HKCU\\$uninstall_key"
 for f in "${shipped[@]}" uninstall.exe; do
@@ -135,7 +136,7 @@ check "the user's constellation in their documents stays" cmp -s "$example" "$do
 check "the user's constellation beside the examples stays" cmp -s "$example" "$inst/examples/mine.Skyglass-KTBL"
 
 echo "== installed for everyone (silent, /AllUsers)"
-check "the silent installer for everyone ends without error" wine "$setup_file" /S /AllUsers
+check "the silent installer for everyone ends without error" timeout 120 wine "$setup_file" /S /AllUsers
 all_win='C:\Program Files\Vantor Skyglass'
 all=$(unix "$all_win")
 all_shortcut=$(unix 'C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Vantor Skyglass.lnk')
@@ -152,7 +153,7 @@ check "the program closes" ends $program
 # Another program takes the extension over: removing Skyglass must not take it away from that one.
 wine reg add 'HKLM\Software\Classes\.Skyglass-KTBL' /ve /d OtherViewer.File /f >/dev/null 2>&1
 check "the silent uninstaller for everyone starts" \
-    wine "$winctl" run "$(reg_value "HKLM\\$uninstall_key" QuietUninstallString)"
+    timeout 120 wine "$winctl" run "$(reg_value "HKLM\\$uninstall_key" QuietUninstallString)"
 check "the machine's uninstall entry goes" eventually not has_key "HKLM\\$uninstall_key"
 check "the folder in Program Files is removed" not test -e "$all"
 check "everyone's shortcut is removed" not test -e "$all_shortcut"
@@ -175,7 +176,7 @@ check "the unpacked program starts from its folder and opens the example" shows_
 check "the program closes" ends $program
 check "the program wrote nothing into its folder" is "$(cd "$folder" && find . | LC_ALL=C sort)" "$before"
 make_out="$state/made.Skyglass-KTBL"
-made=$(wine "$folder/make_constellation.exe" "$(winepath -w "$folder/examples/bright-stars.txt")" \
+made=$(timeout 120 wine "$folder/make_constellation.exe" "$(winepath -w "$folder/examples/bright-stars.txt")" \
     "$(winepath -w "$make_out")" 2>&1 | tr -d '\r')
 check "the unpacked make_constellation.exe makes a constellation of the catalogue's 62 stars" \
     is "${made%% stars written*}" 62
