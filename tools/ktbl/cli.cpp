@@ -1,0 +1,132 @@
+// The command line of ktbl: every command form with its --help, parsed with CLI11; bad usage exits with 2.
+#include "appframe/vtapp/boxes.h"
+#include "tools/ktbl/commands.h"
+
+#include <CLI/CLI.hpp>
+
+namespace ktbltool {
+namespace {
+
+// The engine's and the viewer's message boxes, as lines on the error stream; a question is answered as the
+// native built-in presenter does (Cancel, No or OK), so nothing ever waits for a user.
+class ConsoleBoxes : public BoxPresenter {
+  public:
+    explicit ConsoleBoxes(std::ostream &err) : err(err) {}
+    int Present(WindowHandle, const char *text, const char *, unsigned type) override {
+        err << "ktbl: " << (text ? text : "") << "\n";
+        err.flush();
+        unsigned buttons = type & 0xF;
+        if (buttons == box::OkCancel || buttons == box::YesNoCancel || buttons == box::RetryCancel)
+            return box::IdCancel;
+        return buttons == box::YesNo ? box::IdNo : box::IdOk;
+    }
+
+  private:
+    std::ostream &err;
+};
+
+class BoxScope {
+  public:
+    explicit BoxScope(BoxPresenter *presenter) : previous(SetBoxPresenter(presenter)) {}
+    ~BoxScope() { SetBoxPresenter(previous); }
+    BoxScope(const BoxScope &) = delete;
+    BoxScope &operator=(const BoxScope &) = delete;
+
+  private:
+    BoxPresenter *previous;
+};
+
+} // namespace
+
+int RunKtbl(int argc, const char *const *argv, std::ostream &out, std::ostream &err) {
+    CLI::App app{"ktbl: tables, their indexes and constellations from the command line", "ktbl"};
+    app.require_subcommand(1);
+    app.fallthrough(false);
+
+    std::string file, other;
+    bool json = false, force = false;
+    std::vector<std::string> fields, indexes;
+    DumpOptions dump;
+
+    CLI::App *info = app.add_subcommand("info", "The table's structure, counts and index file");
+    info->add_option("FILE", file, "Table file")->required();
+    info->add_flag("--json", json, "One JSON object");
+
+    CLI::App *dumpCommand = app.add_subcommand("dump", "Records as CSV, in physical or index order");
+    dumpCommand->add_option("FILE", dump.file, "Table file")->required();
+    CLI::Option *indexOption = dumpCommand->add_option("--index", dump.index, "In this index's order (its id or name)")
+                                   ->type_name("ID-OR-NAME");
+    dumpCommand->add_option("--from", dump.from, "Only records whose first key field is not below VALUE")
+        ->type_name("VALUE")
+        ->needs(indexOption);
+    dumpCommand->add_option("--to", dump.to, "Only records whose first key field is not above VALUE")
+        ->type_name("VALUE")
+        ->needs(indexOption);
+    dumpCommand->add_option("--limit", dump.limit, "At most N records")->type_name("N");
+
+    CLI::App *create = app.add_subcommand("create", "A new table, with its index file when indexes are given");
+    create->add_option("FILE", file, "Table file")->required();
+    create
+        ->add_option("--field", fields,
+                     "A field NAME:TYPE[:LENGTH][:ID]; TYPE is text, number, integer, unsigned, "
+                     "boolean or binary")
+        ->required()
+        ->type_name("SPEC")
+        ->allow_extra_args(false);
+    create->add_option("--index", indexes, "An index NAME:FIELD[+FIELD...][:unique][:descending][:nocase]")
+        ->type_name("SPEC")
+        ->allow_extra_args(false);
+    create->add_flag("--force", force, "Replace an existing file");
+
+    CLI::App *import = app.add_subcommand("import", "Append the rows of a CSV file (header row: field names)");
+    import->add_option("FILE", file, "Table file")->required();
+    import->add_option("CSV-FILE", other, "CSV file")->required();
+
+    CLI::App *check = app.add_subcommand("check", "Check the table and every index against its records");
+    check->add_option("FILE", file, "Table file")->required();
+
+    CLI::App *rebuild = app.add_subcommand("rebuild", "Rebuild every index (rewrites the index file)");
+    rebuild->add_option("FILE", file, "Table file")->required();
+
+    CLI::App *stars = app.add_subcommand("stars", "Constellations to and from XYZ text");
+    stars->require_subcommand(1);
+    CLI::App *starsExport = stars->add_subcommand("export", "A constellation's stars as XYZ lines");
+    starsExport->add_option("FILE.Skyglass-KTBL", file, "Constellation file")->required();
+    starsExport->add_option("OUT.xyz", other, "XYZ file (default: standard output)");
+    CLI::App *starsImport = stars->add_subcommand("import", "A constellation from XYZ lines");
+    starsImport->add_option("IN.xyz", other, "XYZ file")->required();
+    starsImport->add_option("FILE.Skyglass-KTBL", file, "Constellation file (replaced)")->required();
+
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &e) {
+        int rc = app.exit(e, out, err);
+        return rc == 0 ? kExitOk : kExitUsage;
+    }
+    dump.hasFrom = dumpCommand->count("--from") > 0;
+    dump.hasTo = dumpCommand->count("--to") > 0;
+    dump.hasLimit = dumpCommand->count("--limit") > 0;
+
+    ConsoleBoxes boxes(err);
+    BoxScope scope(&boxes);
+    Console io{out, err};
+    if (*info)
+        return Info(io, file, json);
+    if (*dumpCommand)
+        return Dump(io, dump);
+    if (*create)
+        return Create(io, file, fields, indexes, force);
+    if (*import)
+        return Import(io, file, other);
+    if (*check)
+        return Check(io, file);
+    if (*rebuild)
+        return Rebuild(io, file);
+    if (*starsExport)
+        return StarsExport(io, file, other);
+    if (*starsImport)
+        return StarsImport(io, other, file);
+    return kExitUsage;
+}
+
+} // namespace ktbltool

@@ -1,0 +1,48 @@
+#pragma once
+// The records of one index in its order, for dump and check: the index's item count, the record at a position
+// and the search for the first position whose leading key field is not below (or is above) a bound. Positions
+// are 1-based. Reads only; the index engine's trees do the work.
+#include "tables/table.h"
+
+#include <cstdint>
+#include <string>
+
+class DTable;
+
+namespace ktbltool {
+
+class IndexOrder {
+  public:
+    // The index of `table` whose id (decimal) or name is `idOrName`; on failure Valid() is false and Error()
+    // says why.
+    IndexOrder(Table &table, const std::string &idOrName);
+    // The index at 0-based `ordinal` of the table's indexes.
+    IndexOrder(Table &table, uint32_t ordinal);
+
+    bool Valid() const { return index != nullptr; }
+    const std::string &Error() const { return error; }
+    std::string Name() const;
+    uint32_t Count();
+    // The record number at `position`, 0 if there is none.
+    uint32_t ItemAt(uint32_t position);
+    // The record at `position`; raises IndexCorrupted when the index names a record the table does not have.
+    iref<Table::Record> RecordAt(uint32_t position);
+    // A record holding `text` in the index's first key field; false (with Error()) when the text does not
+    // convert.
+    bool MakeBound(const std::string &text, iref<Table::Record> *bound);
+    // The first position whose first key field is not below `bound` (above it, for `after`) in the index's
+    // order; Count() + 1 when there is none.
+    uint32_t Search(Table::Record *bound, bool after);
+
+  private:
+    // The first key field's 0-based ordinal in the table's fields, from the index's descriptor.
+    void FindKeyField();
+
+    Table *table;
+    uint32_t keyOrdinal = 0;
+    bool hasKey = false;
+    void *index = nullptr; // the engine's index object
+    std::string error;
+};
+
+} // namespace ktbltool

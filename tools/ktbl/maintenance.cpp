@@ -1,0 +1,163 @@
+// ktbl check and ktbl rebuild.
+#include "appframe/vtfile/fileexceptions.h"
+#include "platform/os/os.h"
+#include "tables/dtable.h"
+#include "tables/dtable_index.h"
+#include "tables/dtable_indexes.h"
+#include "tables/ktbl.h"
+#include "tools/ktbl/commands.h"
+#include "tools/ktbl/engine_codes.h"
+#include "tools/ktbl/index_order.h"
+#include "tools/ktbl/session.h"
+
+#include <vector>
+
+namespace ktbltool {
+namespace {
+
+// Each kind of finding is listed this many times per index, then counted.
+constexpr uint64_t kListed = 20;
+
+class Findings {
+  public:
+    Findings(Console &io, const std::string &file) : io(io), file(file) {}
+    void Add(const std::string &text) {
+        ++count;
+        io.out << file << ": " << text << "\n";
+    }
+    // One of many findings of a kind: the first kListed are listed.
+    void AddListed(uint64_t &seen, const std::string &text) {
+        if (++seen <= kListed)
+            Add(text);
+        else
+            ++count;
+    }
+    void Summarise(uint64_t seen, const std::string &what) {
+        if (seen > kListed)
+            io.out << file << ": ... and " << seen - kListed << " more " << what << "\n";
+    }
+    uint64_t Count() const { return count; }
+
+  private:
+    Console &io;
+    std::string file;
+    uint64_t count = 0;
+};
+
+void CheckRecords(Table &table, Findings &findings) {
+    uint32_t count = table.Records()->Count();
+    uint64_t walked = 0;
+    for (iref<Table::Record> r = table.Records()->First(); r; r = r->Next())
+        ++walked;
+    if (walked != count)
+        findings.Add("the table counts " + std::to_string(count) + " records but " + std::to_string(walked) +
+                     " could be read");
+}
+
+// The index's entries against the table's records: each record once, no record the table lacks.
+void CompareIndex(Table &table, uint32_t ordinal, Findings &findings) {
+    IndexOrder order(table, ordinal);
+    uint32_t records = table.Records()->Count();
+    uint32_t entries = order.Count();
+    std::string name = "index " + order.Name() + ": ";
+    if (entries != records)
+        findings.Add(name + "holds " + std::to_string(entries) + " entries for " + std::to_string(records) +
+                     " records");
+    std::vector<uint8_t> seen(static_cast<size_t>(records) + 1, 0);
+    uint64_t foreign = 0, twice = 0, missing = 0;
+    for (uint32_t p = 1; p <= entries; ++p) {
+        uint32_t item = order.ItemAt(p);
+        if (item == 0 || item > records)
+            findings.AddListed(foreign, name + "position " + std::to_string(p) + " names record " +
+                                            std::to_string(item) + ", which the table does not have");
+        else if (seen[item]++)
+            findings.AddListed(twice, name + "lists record " + std::to_string(item) + " twice");
+    }
+    for (uint32_t n = 1; n <= records; ++n)
+        if (!seen[n])
+            findings.AddListed(missing, name + "misses record " + std::to_string(n));
+    findings.Summarise(foreign, "entries naming missing records");
+    findings.Summarise(twice, "records listed twice");
+    findings.Summarise(missing, "records missed");
+}
+
+void CheckIndexes(Table &table, Findings &findings) {
+    DTable &engine = Engine(table);
+    DTable::IndexesCollection &indexes = engine.IndexesOfTable();
+    if (!engine.HasIndexes())
+        return;
+    if (!indexes.HasFile()) {
+        findings.Add("the index file cannot be used (ktbl rebuild re-creates it)");
+        return;
+    }
+    if (indexes.IndexCount() != engine.Structure().indexes.size())
+        findings.Add("the index file holds " + std::to_string(indexes.IndexCount()) + " of the table's " +
+                     std::to_string(engine.Structure().indexes.size()) + " indexes");
+    iref<DTable::IndexesCollection::IndexFile::HdrRef> lock = indexes.LockFile(false);
+    if (!lock || !lock->Succeeded()) {
+        findings.Add("the index file cannot be locked: " + DescribeCode(os::LastError()));
+        return;
+    }
+    for (uint32_t i = 0; i < indexes.IndexCount(); ++i) {
+        DTable::IndexesCollection::Index &index = indexes.IndexAt(i);
+        try {
+            index.Check();
+        } catch (const IndexCorrupted &e) {
+            findings.Add("index " + std::string(index.Name().c_str()) + ": " + e.Message());
+            continue; // a broken tree cannot be compared
+        }
+        CompareIndex(table, i, findings);
+    }
+}
+
+} // namespace
+
+int Check(Console &io, const std::string &file) {
+    iref<Table> table = OpenTableOrSay(io, file, ReadFlags());
+    if (!table)
+        return kExitProblem;
+    return Guarded(io, file, [&] {
+        Findings findings(io, file);
+        CheckRecords(*table, findings);
+        CheckIndexes(*table, findings);
+        if (findings.Count() == 0) {
+            io.out << "ok\n";
+            return kExitOk;
+        }
+        io.out << findings.Count() << (findings.Count() == 1 ? " problem\n" : " problems\n");
+        return kExitProblem;
+    });
+}
+
+int Rebuild(Console &io, const std::string &file) {
+    // A missing or incompatible index file is re-created: the rebuild fills it.
+    iref<Table> table = OpenTableOrSay(io, file, ktbl::kNoUser | ktbl::kNewIndexFile);
+    if (!table)
+        return kExitProblem;
+    return Guarded(io, file, [&] {
+        DTable &engine = Engine(*table);
+        if (!engine.HasIndexes()) {
+            io.out << file << ": the table has no indexes\n";
+            return kExitOk;
+        }
+        os::SetLastError(0);
+        if (!table->Indexes()->Rebuild())
+            return Problem(io, file + ": the engine did not rebuild the indexes" +
+                                   (os::LastError() ? ": " + DescribeCode(os::LastError()) : std::string()) +
+                                   " (this engine build may not rebuild indexes yet)");
+        uint32_t records = table->Records()->Count();
+        int rc = kExitOk;
+        for (uint32_t i = 0; i < engine.IndexesOfTable().IndexCount(); ++i) {
+            IndexOrder order(*table, i);
+            if (order.Count() != records)
+                rc = Problem(io, file + ": index " + order.Name() + " holds " + std::to_string(order.Count()) +
+                                     " entries for " + std::to_string(records) + " records after the rebuild");
+        }
+        if (rc == kExitOk)
+            io.out << file << ": rebuilt " << engine.IndexesOfTable().IndexCount() << " index(es) over " << records
+                   << " records\n";
+        return rc;
+    });
+}
+
+} // namespace ktbltool
