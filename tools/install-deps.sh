@@ -7,9 +7,11 @@ native_pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev googlet
 win_pkgs=(g++-mingw-w64-i686 wine wine32:i386 xvfb xauth x11-apps imagemagick)
 # Packaging: the installer (makensis) and the portable zip.
 dist_pkgs=(nsis zip unzip)
+# ktbl's argument parser and JSON writer (header-only; the Windows build reads the same headers).
+ktbl_pkgs=(libcli11-dev nlohmann-json3-dev)
 
 missing=()
-for p in "${native_pkgs[@]}" "${win_pkgs[@]}" "${dist_pkgs[@]}"; do
+for p in "${native_pkgs[@]}" "${win_pkgs[@]}" "${dist_pkgs[@]}" "${ktbl_pkgs[@]}"; do
     # dpkg-query knows "name:arch"; a plain name means the native architecture.
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$p")

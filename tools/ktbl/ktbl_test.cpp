@@ -1,16 +1,442 @@
 #include "tools/ktbl/commands.h"
 
-#include <gtest/gtest.h>
+#include "appframe/vtfile/paths.h"
+#include "platform/os/os.h"
+#include "tables/dtable.h"
+#include "tables/ktbl.h"
+#include "tools/ktbl/index_order.h"
+#include "view/constellationfile.h"
 
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <initializer_list>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace {
 
-TEST(Ktbl, HelpListsTheCommands) {
-    std::ostringstream out, err;
-    const char *argv[] = {"ktbl", "--help"};
-    EXPECT_EQ(ktbltool::RunKtbl(2, argv, out, err), 0);
-    EXPECT_NE(out.str().find("import"), std::string::npos);
+struct Result {
+    int rc;
+    std::string out, err;
+};
+
+// A folder of its own for each test; the files the test names are removed afterwards.
+class KtblTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        held = os::TempFileName(os::TempDirectory().c_str(), "KTB");
+        dir = held + ".d";
+        ASSERT_TRUE(os::MakeDirectory(dir.c_str()));
+    }
+    void TearDown() override {
+        for (const std::string &name : made)
+            os::RemoveFile(Path(name).c_str());
+        for (const char *name : {"t.KTBL", "t.KX", "u.KTBL", "u.KX", "c.Skyglass-KTBL"})
+            os::RemoveFile(Path(name).c_str());
+        os::RemoveEmptyDirectory(dir.c_str());
+        os::RemoveFile(held.c_str());
+    }
+
+    std::string Path(const std::string &name) const { return dir + "/" + name; }
+
+    Result Run(std::vector<std::string> args) {
+        args.insert(args.begin(), "ktbl");
+        std::vector<const char *> argv;
+        for (const std::string &a : args)
+            argv.push_back(a.c_str());
+        std::ostringstream out, err;
+        int rc = ktbltool::RunKtbl(static_cast<int>(argv.size()), argv.data(), out, err);
+        return Result{rc, out.str(), err.str()};
+    }
+
+    std::string Write(const std::string &name, const std::string &text) {
+        made.push_back(name);
+        std::ofstream(Path(name), std::ios::binary) << text;
+        return Path(name);
+    }
+    std::string Read(const std::string &name) {
+        std::ifstream in(Path(name), std::ios::binary);
+        std::ostringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // The dump's rows without its header.
+    static std::string Rows(const std::string &dump) { return dump.substr(dump.find("\r\n") + 2); }
+
+    // True when this engine enters stored records into the index trees (and so keeps indexes in step).
+    bool EngineKeepsIndexes() {
+        std::string table = Path("probe.KTBL");
+        made.push_back("probe.KTBL");
+        made.push_back("probe.KX");
+        if (Run({"create", table, "--field", "k:integer", "--index", "byk:k"}).rc != 0)
+            return false;
+        Run({"import", table, Write("probe.csv", "k\r\n1\r\n")});
+        iref<Table> t = OpenTable(nullptr, table.c_str(), ktbl::kNoUser | ktbl::kReadOnly);
+        return t && ktbltool::IndexOrder(*t, 0u).Count() == 1;
+    }
+
+    std::string held, dir;
+    std::vector<std::string> made;
+};
+
+#define SKIP_WITHOUT_INDEX_MAINTENANCE()                                                                               \
+    if (!EngineKeepsIndexes())                                                                                         \
+    GTEST_SKIP() << "this engine build does not enter stored records into the index trees yet"
+
+TEST_F(KtblTest, BadUsageExitsWithTwoAndHelpWithZero) {
+    const std::vector<std::vector<std::string>> bad = {
+        {},
+        {"nonsense"},
+        {"info"},
+        {"dump", "t", "--from", "1"},
+        {"dump", "t", "--limit", "many"},
+        {"create", Path("t.KTBL")},
+        {"create", Path("t.KTBL"), "--field", "a:float"},
+        {"create", Path("t.KTBL"), "--field", "a:binary"},
+        {"create", Path("t.KTBL"), "--field", "a:text:0"},
+        {"create", Path("t.KTBL"), "--field", "a:number:5"},
+        {"create", Path("t.KTBL"), "--field", "a:integer:8"},
+        {"create", Path("t.KTBL"), "--field", "a:boolean:2"},
+        {"create", Path("t.KTBL"), "--field", "a:text:8:0"},
+        {"create", Path("t.KTBL"), "--field", "a:text:8:2147483648"},
+        {"create", Path("t.KTBL"), "--field", ":text"},
+        {"create", Path("t.KTBL"), "--field", "a:text", "--field", "a:integer"},
+        {"create", Path("t.KTBL"), "--field", "a:text:8:7", "--field", "b:integer:4:7"},
+        {"create", Path("t.KTBL"), "--field", "a:text", "--index", "x:b"},
+        {"create", Path("t.KTBL"), "--field", "a:text", "--index", "x:a:sideways"},
+        {"import", Path("t.KTBL")},
+        {"stars"},
+        {"stars", "import", "in.xyz"},
+    };
+    for (const auto &args : bad) {
+        Result r = Run(args);
+        std::string line;
+        for (const auto &a : args)
+            line += a + " ";
+        EXPECT_EQ(r.rc, 2) << line << r.err;
+        EXPECT_FALSE(r.err.empty()) << line;
+    }
+    EXPECT_FALSE(FileExists(Path("t.KTBL").c_str()));
+
+    for (const char *command : {"info", "dump", "create", "import", "check", "rebuild", "stars"}) {
+        Result r = Run({command, "--help"});
+        EXPECT_EQ(r.rc, 0) << command;
+        EXPECT_NE(r.out.find(std::string("Usage: ktbl ") + command), std::string::npos) << r.out;
+    }
+    Result help = Run({"stars", "export", "--help"});
+    EXPECT_EQ(help.rc, 0);
+    EXPECT_NE(help.out.find("OUT.xyz"), std::string::npos);
+}
+
+TEST_F(KtblTest, CreateRefusesAnExistingFileUnlessForced) {
+    std::string table = Path("t.KTBL");
+    std::string before = Write("t.KTBL", "not a table, but somebody's file");
+    made.pop_back();
+    Result refused = Run({"create", table, "--field", "a:text"});
+    EXPECT_EQ(refused.rc, 1);
+    EXPECT_NE(refused.err.find("--force"), std::string::npos);
+    EXPECT_EQ(Read("t.KTBL"), "not a table, but somebody's file");
+
+    EXPECT_EQ(Run({"create", table, "--field", "a:text", "--force"}).rc, 0);
+    EXPECT_EQ(Run({"check", table}).out, "ok\n");
+    // Replacing an indexed table replaces its index file too.
+    EXPECT_EQ(Run({"create", table, "--field", "a:text", "--index", "bya:a", "--force"}).rc, 0);
+    EXPECT_EQ(Run({"create", table, "--field", "b:integer", "--index", "byb:b:unique", "--force"}).rc, 0);
+    Result info = Run({"info", table});
+    EXPECT_NE(info.out.find("byb b unique"), std::string::npos) << info.out;
+}
+
+TEST_F(KtblTest, InfoShowsTheStructureAsTextAndAsJson) {
+    std::string table = Path("t.KTBL");
+    ASSERT_EQ(
+        Run({"create",  table,          "--field", "name:text:20",    "--field", "n:integer:2:50",
+             "--field", "u:unsigned:1", "--field", "price:number:10", "--field", "ok:boolean",
+             "--field", "raw:binary:6", "--field", "f:number:4",      "--index", "byname:name+n:nocase:descending",
+             "--index", "byn:n:unique"})
+            .rc,
+        0);
+    Result text = Run({"info", table});
+    ASSERT_EQ(text.rc, 0) << text.err;
+    for (const char *line :
+         {"record size: 44", "record count: 0", "  1 name text 20", "  50 n integer 2", "  3 u unsigned 1",
+          "  4 price number 10", "  5 ok boolean 1", "  6 raw binary 6", "  7 f number 4",
+          "  1 byname name(descending,nocase)+n(descending,nocase)", "  2 byn n unique", "page size 2048, pages 3"})
+        EXPECT_NE(text.out.find(line), std::string::npos) << line << "\n" << text.out;
+
+    Result json = Run({"info", table, "--json"});
+    ASSERT_EQ(json.rc, 0);
+    nlohmann::json j = nlohmann::json::parse(json.out);
+    EXPECT_EQ(j["recordSize"], 44);
+    EXPECT_EQ(j["changeCounter"], 1);
+    ASSERT_EQ(j["fields"].size(), 7u);
+    EXPECT_EQ(j["fields"][1]["id"], 50);
+    EXPECT_EQ(j["fields"][1]["type"], "integer");
+    EXPECT_EQ(j["fields"][5]["length"], 6);
+    EXPECT_EQ(j["indexes"][0]["keys"][1]["field"], "n");
+    EXPECT_EQ(j["indexes"][0]["keys"][1]["options"], nlohmann::json({"descending", "nocase"}));
+    EXPECT_EQ(j["indexes"][1]["unique"], true);
+    EXPECT_EQ(j["indexFile"]["pageCount"], 3);
+    EXPECT_NE(j["indexFile"]["path"].get<std::string>().find("t.KX"), std::string::npos);
+
+    ASSERT_EQ(Run({"create", Path("u.KTBL"), "--field", "a:text"}).rc, 0);
+    EXPECT_TRUE(nlohmann::json::parse(Run({"info", Path("u.KTBL"), "--json"}).out)["indexFile"].is_null());
+}
+
+TEST_F(KtblTest, FilesThatAreNotTablesAreNamedWithTheEngineCode) {
+    std::string junk = Write("junk.KTBL", std::string(600, 'x'));
+    for (const char *command : {"info", "dump", "check", "rebuild"}) {
+        Result r = Run({command, junk});
+        EXPECT_EQ(r.rc, 1) << command;
+        EXPECT_NE(r.err.find(junk + ": cannot open the table: 0x2000000B (not a valid table file)"), std::string::npos)
+            << r.err;
+    }
+    Result missing = Run({"info", Path("none.KTBL")});
+    EXPECT_EQ(missing.rc, 1);
+    EXPECT_NE(missing.err.find("0x00000002 (file not found)"), std::string::npos) << missing.err;
+}
+
+// Values already in the engine's text form, at each type's limits, with texts that need quoting.
+const char *const kEveryType =
+    "t,t1,i1,i2,i4,u1,u2,u4,f4,f8,f10,b,bin\r\n"
+    "abcdefghijk,,-127,-32767,-2147483648,0,0,0,0.250000,0.100000,-1.500000,TRUE,abcd\r\n"
+    "\"a,b\",,126,32766,2147483647,255,65535,4294967295,-340282346638528859811704183484516925440.000000,"
+    "179769313486231570814527423731704356798070567525844996598917476803157260780028538760589558632766878171540458953514"
+    "382464234321326889464182768467546703537516986049910576551282076245490090389328944075868508455133942304583236903222"
+    "948165808559332123348274797826204144723168738177180919299881250404026184124858368.000000,0.000000,FALSE,\r\n"
+    "\"say \"\"hi\"\"\",,1,-1,0,1,1,1,1.000000,-0.000001,1000000.250000,TRUE,a\r\n"
+    "\"line\nbreak\",,0,0,0,0,0,0,0.000000,0.000000,0.000000,FALSE,\"x,\"\"y\"\r\n"
+    "\"cr\r\nlf\",,0,0,0,0,0,0,0.000000,0.000000,0.000000,FALSE,\r\n"
+    ",,0,0,0,0,0,0,0.000000,0.000000,0.000000,FALSE,\r\n";
+
+std::vector<std::string> EveryTypeFields() {
+    return {"--field", "t:text:12",   "--field", "t1:text:1",     "--field", "i1:integer:1",  "--field", "i2:integer:2",
+            "--field", "i4:integer",  "--field", "u1:unsigned:1", "--field", "u2:unsigned:2", "--field", "u4:unsigned",
+            "--field", "f4:number:4", "--field", "f8:number",     "--field", "f10:number:10", "--field", "b:boolean",
+            "--field", "bin:binary:4"};
+}
+
+TEST_F(KtblTest, CsvInEngineTextFormComesBackFromDumpAndDumpIsStable) {
+    std::string table = Path("t.KTBL"), copy = Path("u.KTBL");
+    std::vector<std::string> create = {"create", table};
+    for (const std::string &a : EveryTypeFields())
+        create.push_back(a);
+    ASSERT_EQ(Run(create).rc, 0);
+    Result imported = Run({"import", table, Write("every.csv", kEveryType)});
+    ASSERT_EQ(imported.rc, 0) << imported.err;
+    EXPECT_EQ(imported.out, "imported 6 rows\n");
+
+    Result dump = Run({"dump", table});
+    ASSERT_EQ(dump.rc, 0) << dump.err;
+    // A Text of 12 keeps 11 characters: "abcdefghijk" is whole.
+    EXPECT_EQ(dump.out, kEveryType);
+
+    create[1] = copy;
+    ASSERT_EQ(Run(create).rc, 0);
+    ASSERT_EQ(Run({"import", copy, Write("dump.csv", dump.out)}).rc, 0);
+    EXPECT_EQ(Run({"dump", copy}).out, dump.out);
+
+    Result limited = Run({"dump", table, "--limit", "2"});
+    EXPECT_EQ(limited.out.substr(0, limited.out.find("\"say")), std::string(kEveryType).substr(0, limited.out.size()));
+    EXPECT_EQ(std::count(limited.out.begin(), limited.out.end(), '\n'), 3);
+}
+
+TEST_F(KtblTest, ImportCutsLongTextsAndKeepsTheOtherFieldsDefaults) {
+    std::string table = Path("t.KTBL");
+    ASSERT_EQ(Run({"create", table, "--field", "t:text:5", "--field", "n:integer", "--field", "b:boolean"}).rc, 0);
+    ASSERT_EQ(Run({"import", table, Write("a.csv", "t\nabcdefg\n\"\"\n")}).rc, 0);
+    EXPECT_EQ(Run({"dump", table}).out, "t,n,b\r\nabcd,0,FALSE\r\n,0,FALSE\r\n");
+}
+
+TEST_F(KtblTest, ARowThatDoesNotConvertStopsTheImportWithItsLineAndField) {
+    std::string table = Path("t.KTBL");
+    ASSERT_EQ(Run({"create", table, "--field", "name:text:16", "--field", "n:integer:1"}).rc, 0);
+    const struct {
+        const char *csv;
+        const char *message;
+        uint32_t stored;
+    } cases[] = {
+        {"name,n\r\nok,1\r\n\"two\r\nlines\",2\r\nbad,127\r\nnever,3\r\n",
+         "bad.csv:5: field n: \"127\" does not convert to this field of type integer, length 1; the 2 rows before it "
+         "are stored",
+         2},
+        {"name,n\nx,abc\n", "bad.csv:2: field n: \"abc\" does not convert", 0},
+        {"name,n\nx,1\ny\n", "bad.csv:3: 1 values for 2 fields; the 1 row before it is stored", 1},
+        {"name,n\nx,1\n\"open,1\n", "bad.csv:3: a quoted field is not closed; the 1 row before it is stored", 1},
+        {"name,count\nx,1\n", "bad.csv:1: no field named \"count\"", 0},
+        {"name,name\nx,y\n", "bad.csv:1: the field \"name\" is named twice", 0},
+        {"", "bad.csv:0: no header row", 0},
+    };
+    uint32_t total = 0;
+    for (const auto &c : cases) {
+        Result r = Run({"import", table, Write("bad.csv", c.csv)});
+        EXPECT_EQ(r.rc, 1) << c.csv;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        total += c.stored;
+        iref<Table> t = OpenTable(nullptr, table.c_str(), ktbl::kNoUser | ktbl::kReadOnly);
+        ASSERT_TRUE(t);
+        EXPECT_EQ(t->Records()->Count(), total) << c.csv;
+    }
+    Result nul = Run({"import", table, Write("nul.csv", std::string("name\nx\0y\n", 9))});
+    EXPECT_EQ(nul.rc, 1);
+    EXPECT_NE(nul.err.find("nul.csv:2: field name: the value holds a NUL byte"), std::string::npos) << nul.err;
+    EXPECT_EQ(Run({"import", table, Path("missing.csv")}).rc, 1);
+}
+
+TEST_F(KtblTest, IndexOperationsSayWhenTheIndexesAreOutOfStep) {
+    // Whatever this engine build does on Store, ktbl never shows an index that misses records as if it were whole.
+    std::string table = Path("t.KTBL");
+    ASSERT_EQ(Run({"create", table, "--field", "k:integer", "--index", "byk:k"}).rc, 0);
+    Result imported = Run({"import", table, Write("a.csv", "k\n3\n1\n2\n")});
+    if (imported.rc == 0)
+        GTEST_SKIP() << "the engine keeps this index in step";
+    EXPECT_NE(imported.err.find("index byk holds 0 entries for 3 records"), std::string::npos) << imported.err;
+    Result dump = Run({"dump", table, "--index", "byk"});
+    EXPECT_EQ(dump.rc, 1);
+    EXPECT_EQ(dump.out, "");
+    EXPECT_NE(dump.err.find("out of step"), std::string::npos);
+    Result check = Run({"check", table});
+    EXPECT_EQ(check.rc, 1);
+    EXPECT_NE(check.out.find("index byk: misses record 2"), std::string::npos) << check.out;
+    EXPECT_NE(Run({"rebuild", table}).rc, 0);
+}
+
+TEST_F(KtblTest, DumpInIndexOrderAndOverARangeOfTheFirstKeyField) {
+    SKIP_WITHOUT_INDEX_MAINTENANCE();
+    std::string table = Path("t.KTBL");
+    ASSERT_EQ(Run({"create", table, "--field", "name:text:16", "--field", "n:integer", "--index", "byn:n+name",
+                   "--index", "byname:name:nocase:descending"})
+                  .rc,
+              0);
+    ASSERT_EQ(Run({"import", table, Write("a.csv", "name,n\nb,30\nA,10\nc,20\nd,20\ne,40\n")}).rc, 0);
+    const struct {
+        std::vector<std::string> args;
+        const char *rows;
+    } cases[] = {
+        {{"--index", "byn"}, "A,10\r\nc,20\r\nd,20\r\nb,30\r\ne,40\r\n"},
+        {{"--index", "1"}, "A,10\r\nc,20\r\nd,20\r\nb,30\r\ne,40\r\n"},
+        {{"--index", "byn", "--from", "20", "--to", "30"}, "c,20\r\nd,20\r\nb,30\r\n"},
+        {{"--index", "byn", "--from", "11", "--to", "29"}, "c,20\r\nd,20\r\n"},
+        {{"--index", "byn", "--from", "35"}, "e,40\r\n"},
+        {{"--index", "byn", "--to", "10"}, "A,10\r\n"},
+        {{"--index", "byn", "--from", "41"}, ""},
+        {{"--index", "byn", "--from", "30", "--to", "20"}, ""},
+        {{"--index", "byn", "--from", "20", "--limit", "1"}, "c,20\r\n"},
+        {{"--index", "byname"}, "e,40\r\nd,20\r\nc,20\r\nb,30\r\nA,10\r\n"},
+        {{"--index", "byname", "--from", "D", "--to", "b"}, "d,20\r\nc,20\r\nb,30\r\n"},
+    };
+    for (const auto &c : cases) {
+        std::vector<std::string> args = {"dump", table};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        Result r = Run(args);
+        EXPECT_EQ(r.rc, 0) << r.err;
+        EXPECT_EQ(Rows(r.out), c.rows) << args.back();
+    }
+    EXPECT_EQ(Run({"dump", table, "--index", "nosuch"}).rc, 1);
+    Result bad = Run({"dump", table, "--index", "byn", "--from", "abc"});
+    EXPECT_EQ(bad.rc, 1);
+    EXPECT_NE(bad.err.find("does not convert"), std::string::npos);
+}
+
+TEST_F(KtblTest, AUniqueIndexRefusesADuplicateKeyAndStoresNothingOfThatRow) {
+    SKIP_WITHOUT_INDEX_MAINTENANCE();
+    std::string table = Path("t.KTBL");
+    ASSERT_EQ(Run({"create", table, "--field", "k:integer", "--field", "v:text", "--index", "byk:k:unique"}).rc, 0);
+    Result r = Run({"import", table, Write("a.csv", "k,v\n1,a\n2,b\n1,c\n3,d\n")});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("a.csv:4: the engine refused the record: 0x20004E23 (the key is already in a unique index "
+                         "for another record); the 2 rows before it are stored"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(Rows(Run({"dump", table}).out), "1,a\r\n2,b\r\n");
+    EXPECT_EQ(Run({"check", table}).out, "ok\n");
+}
+
+TEST_F(KtblTest, CheckFindsADamagedIndexAndARecordCountThatDisagrees) {
+    SKIP_WITHOUT_INDEX_MAINTENANCE();
+    std::string table = Path("t.KTBL");
+    ASSERT_EQ(Run({"create", table, "--field", "k:integer", "--index", "byk:k"}).rc, 0);
+    std::string csv = "k\n";
+    for (int i = 0; i < 2000; ++i)
+        csv += std::to_string((i * 7919) % 2000) + "\n";
+    ASSERT_EQ(Run({"import", table, Write("a.csv", csv)}).rc, 0);
+    EXPECT_EQ(Run({"check", table}).out, "ok\n");
+    EXPECT_EQ(Run({"rebuild", table}).rc, 0);
+    EXPECT_EQ(Run({"check", table}).rc, 0);
+
+    // Fewer records than the index holds: the table file loses its last ten rows.
+    std::string bytes = Read("t.KTBL"), index = Read("t.KX");
+    Write("t.KTBL", bytes.substr(0, bytes.size() - 40));
+    Result shorter = Run({"check", table});
+    EXPECT_EQ(shorter.rc, 1);
+    EXPECT_NE(shorter.out.find("problem"), std::string::npos) << shorter.out;
+
+    // A tree page overwritten.
+    Write("t.KTBL", bytes);
+    std::string damaged = index;
+    for (size_t i = 4 * 2048; i < 5 * 2048 && i < damaged.size(); ++i)
+        damaged[i] = static_cast<char>(0xA5);
+    Write("t.KX", damaged);
+    Result broken = Run({"check", table});
+    EXPECT_EQ(broken.rc, 1);
+    EXPECT_NE(broken.out.find("index byk: "), std::string::npos) << broken.out;
+    EXPECT_EQ(Run({"rebuild", table}).rc, 0);
+    EXPECT_EQ(Run({"check", table}).out, "ok\n");
+}
+
+TEST_F(KtblTest, StarsImportWritesWhatTheViewerLoadsAndExportGivesItsTruncatedStars) {
+    std::string stars = Path("c.Skyglass-KTBL");
+    std::string xyz = Write("in.xyz", "# a comment\n\n1.5 -2.25 300\n  # indented comment\n7,8,9\r\n-0.9\t0.9  12.75\n"
+                                      "1e3, -1e3 ,4\n");
+    Result imported = Run({"stars", "import", xyz, stars});
+    ASSERT_EQ(imported.rc, 0) << imported.err;
+    EXPECT_EQ(imported.out, "4 stars written to " + stars + "\n");
+
+    // The viewer's load: the engine path, each coordinate truncated toward zero.
+    ivec<StarPoint> loaded;
+    ASSERT_TRUE(LoadConstellation(nullptr, stars.c_str(), loaded));
+    ASSERT_EQ(loaded.Count(), 4);
+    EXPECT_EQ(loaded[0]->x, 1);
+    EXPECT_EQ(loaded[0]->y, -2);
+    EXPECT_EQ(loaded[2]->x, 0);
+
+    const char *truncated = "1 -2 300\n7 8 9\n0 0 12\n1000 -1000 4\n";
+    EXPECT_EQ(Run({"stars", "export", stars}).out, truncated);
+    EXPECT_EQ(Run({"stars", "export", stars, Path("out.xyz")}).rc, 0);
+    made.push_back("out.xyz");
+    EXPECT_EQ(Read("out.xyz"), truncated);
+    // The file is the viewer's own: its three Number fields with their ids and the save's texts.
+    EXPECT_EQ(Run({"dump", stars}).out, "x,y,z\r\n1.500000,-2.250000,300.000000\r\n7.000000,8.000000,9.000000\r\n"
+                                        "-0.900000,0.900000,12.750000\r\n1000.000000,-1000.000000,4.000000\r\n");
+}
+
+TEST_F(KtblTest, StarsImportStopsAtABadLineAndWritesNothing) {
+    std::string stars = Path("c.Skyglass-KTBL");
+    const struct {
+        const char *text;
+        const char *message;
+    } cases[] = {
+        {"1 2 3\n1 2\n", "bad.xyz:2: expected three values x y z, found 2"},
+        {"1 2 3 4\n", "bad.xyz:1: more than three values"},
+        {"1 2 x\n", "bad.xyz:1: not a number: \"x\""},
+        {"1 2 3x\n", "bad.xyz:1: not a number"},
+        {"1 2 inf\n", "bad.xyz:1: not a finite number"},
+        {"1 2 nan\n", "bad.xyz:1: not a finite number"},
+    };
+    for (const auto &c : cases) {
+        Result r = Run({"stars", "import", Write("bad.xyz", c.text), stars});
+        EXPECT_EQ(r.rc, 1) << c.text;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_FALSE(FileExists(stars.c_str()));
+    }
+    Result missing = Run({"stars", "export", Path("none.Skyglass-KTBL")});
+    EXPECT_EQ(missing.rc, 1);
+    EXPECT_NE(missing.err.find("Unable to open file " + Path("none.Skyglass-KTBL")), std::string::npos);
 }
 
 } // namespace
