@@ -282,9 +282,9 @@ TEST_F(KtblTest, ARowThatDoesNotConvertStopsTheImportWithItsLineAndField) {
         ASSERT_TRUE(t);
         EXPECT_EQ(t->Records()->Count(), total) << c.csv;
     }
-    Result nul = Run({"import", table, Write("nul.csv", std::string("name\nx\0y\n", 9))});
+    Result nul = Run({"import", table, Write("zero.csv", std::string("name\nx\0y\n", 9))});
     EXPECT_EQ(nul.rc, 1);
-    EXPECT_NE(nul.err.find("nul.csv:2: field name: the value holds a NUL byte"), std::string::npos) << nul.err;
+    EXPECT_NE(nul.err.find("zero.csv:2: field name: the value holds a NUL byte"), std::string::npos) << nul.err;
     EXPECT_EQ(Run({"import", table, Path("missing.csv")}).rc, 1);
 }
 
