@@ -251,6 +251,10 @@ int64_t Index::Update(int64_t position, Table::Record *record) {
         return -1;
     std::unique_ptr<DataPageFrame> sibling;
     uint64_t p = position <= 0 ? ~uint64_t(0) : uint64_t(position) - 1;
+    // In a unique index the position of a record the index does not hold (left out by a rebuild, or removed
+    // through an ordered collection) can be that of another record with the same key, which would be lost.
+    if (p >= ref.Root()->Desc().itemCount || ref.Root()->ItemAt(p) != mine->Number())
+        return -1;
     int64_t r = ref.Root()->Update(p, mine->Number(), unique, sibling);
     if (sibling)
         GrowRoot(ref, std::move(sibling));

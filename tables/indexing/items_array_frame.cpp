@@ -198,7 +198,8 @@ bool ItemsArrayFrame::RemoveAt(uint64_t p) {
 
 bool ItemsArrayFrame::Remove(uint32_t x) {
     int64_t p = Find(x, 0, 0xFFFFFFFFu, true, true);
-    if (p < 0)
+    // In a unique index an item the tree does not hold can find another one with the same key.
+    if (p < 0 || Item(uint32_t(p)) != x)
         return false;
     RemoveSlots(uint32_t(p), 1);
     return true;
