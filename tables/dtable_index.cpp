@@ -221,3 +221,78 @@ void Index::RootRef::SetRoot(const iref<DirectoryFrame> &fresh) {
     header->ReplaceRoot(fresh);
     root = fresh;
 }
+
+// --- tree updates ---
+
+int64_t Index::InsertItem(uint32_t item) {
+    RootRef ref(this, true);
+    if (!ref.Root())
+        return -1;
+    std::unique_ptr<DataPageFrame> sibling;
+    int64_t r = ref.Root()->Insert(item, unique, sibling);
+    if (sibling)
+        GrowRoot(ref, std::move(sibling));
+    else
+        ref.Root()->Flush();
+    return r;
+}
+
+int64_t Index::Insert(Table::Record *record) {
+    auto *mine = dynamic_cast<DTable::Record *>(record);
+    return mine ? InsertItem(mine->Number()) : -1;
+}
+
+int64_t Index::Update(int64_t position, Table::Record *record) {
+    auto *mine = dynamic_cast<DTable::Record *>(record);
+    if (!mine)
+        return -1;
+    RootRef ref(this, true);
+    if (!ref.Root())
+        return -1;
+    std::unique_ptr<DataPageFrame> sibling;
+    uint64_t p = position <= 0 ? ~uint64_t(0) : uint64_t(position) - 1;
+    // In a unique index the position of a record the index does not hold (left out by a rebuild, or removed
+    // through an ordered collection) can be that of another record with the same key, which would be lost.
+    if (p >= ref.Root()->Desc().itemCount || ref.Root()->ItemAt(p) != mine->Number())
+        return -1;
+    int64_t r = ref.Root()->Update(p, mine->Number(), unique, sibling);
+    if (sibling)
+        GrowRoot(ref, std::move(sibling));
+    else
+        ref.Root()->Flush();
+    return r;
+}
+
+bool Index::RemoveItem(uint32_t item) {
+    RootRef ref(this, true);
+    return ref.Root() && ref.Root()->Remove(item);
+}
+
+bool Index::Remove(Table::Record *record) {
+    auto *mine = dynamic_cast<DTable::Record *>(record);
+    return mine && RemoveItem(mine->Number());
+}
+
+void Index::Renumber(uint32_t from, int64_t delta) {
+    RootRef ref(this, true);
+    if (ref.Root())
+        ref.Root()->RenumberItems(from, delta);
+}
+
+void Index::GrowRoot(RootRef &ref, std::unique_ptr<DataPageFrame> sibling) {
+    IndexFile::HdrRef nested(static_cast<IndexFile *>(file), true);
+    file->AllocatePage(sibling.get());
+    HeaderFrame *h = ref.Header();
+    h->Record().depth += 1;
+    h->MarkChanged();
+    iref<DirectoryFrame> fresh(new DirectoryFrame(this, h->Record().depth));
+    DirectoryFrame *old = ref.Root();
+    fresh->Append(&old->Desc());
+    old->Write();
+    fresh->Append(&sibling->Desc());
+    sibling->Write();
+    sibling.reset();
+    file->AllocatePage(fresh.Get());
+    fresh->Write();
+    ref.SetRoot(fresh);
+}

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 
 class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index {
   public:
@@ -41,6 +42,16 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     void PrintItem(std::ostream &out, uint32_t item) override;
     // The records' order over at most `fields` key fields (no record-number tie-break).
     virtual int CompareRecords(Table::Record *a, Table::Record *b, uint32_t fields);
+    // Tree updates inside a RootRef for writing (-1 / false: refused, or the file's lock failed). Insert and
+    // Update return the item's 0-based position; Update takes the record's present 1-based position.
+    virtual int64_t Insert(Table::Record *record);
+    virtual bool Remove(Table::Record *record);
+    virtual int64_t Update(int64_t position, Table::Record *record);
+    // Item-level forms of the same (the record numbers as they stand in the tree).
+    int64_t InsertItem(uint32_t item);
+    bool RemoveItem(uint32_t item);
+    // Adds `delta` to every item at or above `from` (rows moved by an insert or an erase); the order is kept.
+    void Renumber(uint32_t from, int64_t delta);
     // 1-based position of an item, -1 if the tree does not hold it.
     virtual int64_t PositionOfItem(uint32_t item);
     // 1-based position of a record's key, -1 if none, 0 for no record (or one of another table). A stored record
@@ -79,6 +90,10 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
         Index *index;
         iref<Table::Record> previous;
     };
+
+  protected:
+    // A new root above the old root and its new sibling `sibling`.
+    virtual void GrowRoot(RootRef &ref, std::unique_ptr<DataPageFrame> sibling);
 
   private:
     friend class HeaderFrame;

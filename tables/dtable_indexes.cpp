@@ -110,11 +110,71 @@ bool DTable::IndexesCollection::CheckKeys(DTable::Record *record, std::vector<in
     return ok;
 }
 
-// No tree updates yet: stores, rebuilds and removals leave the trees as they are.
-bool DTable::IndexesCollection::Rebuild() { return false; }
-bool DTable::IndexesCollection::InsertAll(DTable::Record *) { return false; }
-bool DTable::IndexesCollection::UpdateAll(DTable::Record *, const std::vector<int64_t> &) { return false; }
-bool DTable::IndexesCollection::RemoveAll(DTable::Record *) { return false; }
+bool DTable::IndexesCollection::Rebuild() {
+    iref<IndexFile::HdrRef> lock = LockFile(true);
+    if (!lock || !lock->Succeeded())
+        return false;
+    ResetFile();
+    Table::RecordsCollection *records = table->Records();
+    for (uint32_t n = 1; n <= records->Count(); ++n) {
+        iref<Table::Record> record = records->Item(n);
+        auto *mine = static_cast<DTable::Record *>(record.Get());
+        if (mine && CheckKeys(mine, nullptr))
+            InsertAll(mine);
+    }
+    return table->UpdateStamp(true);
+}
+
+bool DTable::IndexesCollection::InsertAll(DTable::Record *record) {
+    iref<IndexFile::HdrRef> lock = LockFile(true);
+    if (!lock || !lock->Succeeded())
+        return false;
+    bool ok = true;
+    for (uint32_t i = 0; i < IndexCount(); ++i)
+        if (IndexAt(i).Insert(record) < 0)
+            ok = false;
+    return ok;
+}
+
+bool DTable::IndexesCollection::UpdateAll(DTable::Record *record, const std::vector<int64_t> &positions) {
+    iref<IndexFile::HdrRef> lock = LockFile(true);
+    if (!lock || !lock->Succeeded())
+        return false;
+    bool ok = true;
+    for (uint32_t i = 0; i < IndexCount(); ++i)
+        if (IndexAt(i).Update(i < positions.size() ? positions[i] : -1, record) < 0)
+            ok = false;
+    return ok;
+}
+
+bool DTable::IndexesCollection::RemoveAll(DTable::Record *record) {
+    iref<IndexFile::HdrRef> lock = LockFile(true);
+    if (!lock || !lock->Succeeded())
+        return false;
+    bool ok = true;
+    for (uint32_t i = 0; i < IndexCount(); ++i)
+        if (!IndexAt(i).Remove(record))
+            ok = false;
+    return ok;
+}
+
+bool DTable::IndexesCollection::RenumberAll(uint32_t from, int64_t delta) {
+    iref<IndexFile::HdrRef> lock = LockFile(true);
+    if (!lock || !lock->Succeeded())
+        return false;
+    for (uint32_t i = 0; i < IndexCount(); ++i)
+        IndexAt(i).Renumber(from, delta);
+    return true;
+}
+
+bool DTable::IndexesCollection::RemoveItemAll(uint32_t item) {
+    iref<IndexFile::HdrRef> lock = LockFile(true);
+    if (!lock || !lock->Succeeded())
+        return false;
+    for (uint32_t i = 0; i < IndexCount(); ++i)
+        IndexAt(i).RemoveItem(item);
+    return true;
+}
 
 bool DTable::IndexesCollection::SetTemporary(bool temporary) {
     return file ? file->File().SetTemporary(temporary) : false;

@@ -102,6 +102,10 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     bool InsertAll(DTable::Record *record);
     bool UpdateAll(DTable::Record *record, const std::vector<int64_t> &positions);
     bool RemoveAll(DTable::Record *record);
+    // For rows that move: every item at or above `from` changes by `delta` in every index; RemoveItemAll takes
+    // one record number out of every index (whatever its key now reads).
+    bool RenumberAll(uint32_t from, int64_t delta);
+    bool RemoveItemAll(uint32_t item);
 
     // Delete-on-close of the index file; returns the previous value, false without an index file.
     bool SetTemporary(bool temporary);

@@ -74,6 +74,9 @@ bool DTable::Record::Store() {
     // Held for the whole store: with an index file, stores of one table are serialised across processes.
     iref<DTable::IndexesCollection::IndexFile::HdrRef> header = indexes.LockFile(true);
     bool maintained = header && header->Succeeded();
+    // Stored past a failed lock, the record would be missing from every index.
+    if (header && !maintained)
+        return Fail(ktbl::kErrorNotPositioned);
     std::vector<int64_t> positions;
     if (maintained && !indexes.CheckKeys(this, &positions))
         return Fail(LastRecordError() ? LastRecordError() : ktbl::kErrorNotPositioned);
@@ -98,9 +101,10 @@ bool DTable::Record::Store() {
                 isNew = false;
                 number = b;
             } else {
-                if (dtable->HasIndexes())
-                    return Fail(ktbl::kErrorIndexedRenumber);
                 records->MoveTowardsEnd(b, n);
+                // The rows from b on moved up by one: so do their numbers in every index (under the lock held).
+                if (maintained)
+                    indexes.RenumberAll(b, 1);
                 isNew = false;
                 number = b;
                 uint64_t at = dtable->RecordPosition(number);
@@ -269,12 +273,22 @@ void DTable::RecordsCollection::MoveTowardsEnd(uint32_t first, uint32_t last) {
 
 bool DTable::RecordsCollection::Erase(DTable::Record *record) {
     CritSecFrame guard(&table->Section());
-    if (table->HasIndexes()) {
-        SetLastRecordError(ktbl::kErrorIndexedRenumber);
-        os::SetLastError(ktbl::kErrorIndexedRenumber);
+    // With an index file, the indexes lose the record and renumber the rows behind it, all under the index
+    // file's lock, so that no other process sees the indexes and the rows out of step.
+    DTable::IndexesCollection &indexes = table->IndexesOfTable();
+    iref<DTable::IndexesCollection::IndexFile::HdrRef> header = indexes.LockFile(true);
+    if (header && !header->Succeeded()) {
+        SetLastRecordError(ktbl::kErrorNotPositioned);
         return false;
     }
     uint32_t n = record->Number();
+    // The indexes read the row's key, so this comes before the rows are locked (a lock the engine would take
+    // again to read it).
+    if (header) {
+        if (n == 0 || n > Count())
+            return false;
+        indexes.RemoveItemAll(n);
+    }
     // The rows behind the record are locked while they move, so no other process reads a half-moved table.
     iref<FileLocker> lock = table->LockRecords(n, DFile::kToTheEnd);
     if (!table->LockHeld(lock))
@@ -296,7 +310,10 @@ bool DTable::RecordsCollection::Erase(DTable::Record *record) {
         e += f;
     }
     int64_t end = static_cast<int64_t>(table->RecordPosition(count));
-    return file.Truncate(end) == end;
+    bool cut = file.Truncate(end) == end;
+    if (header)
+        indexes.RenumberAll(n + 1, -1);
+    return cut;
 }
 
 Table::RecordsCollection *DTable::PhysicalLocator::Locate(Table *other, iref<Table::Index> *) {

@@ -80,7 +80,8 @@ class DTable::RecordsCollection : public Table::RecordsCollection {
 
     virtual DTable::Record *MakeRecord(uint32_t number, bool isNew);
     // Removes a stored row, moving the rows behind it one place forward, and shortens the file by one record.
-    // Refused (false, kErrorIndexedRenumber) on a table with indexes, and false for a number not in 1..Count.
+    // With an index file, the record leaves every index and the numbers behind it move down by one, under the
+    // index file's lock. False for a number not in 1..Count.
     virtual bool Erase(DTable::Record *record);
 
     DTable *Owner() const { return table; }

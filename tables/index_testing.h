@@ -46,6 +46,12 @@ struct KeyedTable {
         auto *record = static_cast<DTable::Record *>(r.Get());
         for (const auto &v : values)
             std::memcpy(record->Buffer().Data() + D().Layout().Offset(v.first - 1), v.second.data(), v.second.size());
+        if (!indexing) {
+            // The row alone, past the indexes (for tests that write the trees themselves).
+            uint32_t n = table->Records()->Count() + 1;
+            D().File().Seek(static_cast<int64_t>(D().RecordPosition(n)));
+            return D().File().Write(record->Buffer().Data(), D().RecordLength()) == D().RecordLength() ? n : 0;
+        }
         if (!r->Store())
             return 0;
         return record->Number();
@@ -57,6 +63,8 @@ struct KeyedTable {
     }
 
     table_testing::TempPath temp;
+    // Cleared: Append writes rows without touching the indexes.
+    bool indexing = true;
     KTBL_LinkFileDesc link;
     iref<Table> table;
 };
