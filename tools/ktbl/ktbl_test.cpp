@@ -289,21 +289,43 @@ TEST_F(KtblTest, ARowThatDoesNotConvertStopsTheImportWithItsLineAndField) {
 }
 
 TEST_F(KtblTest, IndexOperationsSayWhenTheIndexesAreOutOfStep) {
-    // Whatever this engine build does on Store, ktbl never shows an index that misses records as if it were whole.
+    // An index file from before the rows were stored: sound, but it misses every record. ktbl never shows such an
+    // index as if it were whole.
     std::string table = Path("t.KTBL");
     ASSERT_EQ(Run({"create", table, "--field", "k:integer", "--index", "byk:k"}).rc, 0);
-    Result imported = Run({"import", table, Write("a.csv", "k\n3\n1\n2\n")});
-    if (imported.rc == 0)
-        GTEST_SKIP() << "the engine keeps this index in step";
-    EXPECT_NE(imported.err.find("index byk holds 0 entries for 3 records"), std::string::npos) << imported.err;
+    std::string empty = Read("t.KX");
+    Run({"import", table, Write("a.csv", "k\n3\n1\n2\n")});
+    Write("t.KX", empty);
     Result dump = Run({"dump", table, "--index", "byk"});
     EXPECT_EQ(dump.rc, 1);
     EXPECT_EQ(dump.out, "");
-    EXPECT_NE(dump.err.find("out of step"), std::string::npos);
+    EXPECT_NE(dump.err.find("index byk holds 0 entries for 3 records: it is out of step"), std::string::npos)
+        << dump.err;
     Result check = Run({"check", table});
     EXPECT_EQ(check.rc, 1);
-    EXPECT_NE(check.out.find("index byk: misses record 2"), std::string::npos) << check.out;
-    EXPECT_NE(Run({"rebuild", table}).rc, 0);
+    for (const char *line : {"index byk: holds 0 entries for 3 records", "index byk: misses record 1",
+                             "index byk: misses record 3", "4 problems"})
+        EXPECT_NE(check.out.find(line), std::string::npos) << line << "\n" << check.out;
+    Result rebuilt = Run({"rebuild", table});
+    if (rebuilt.rc != 0) {
+        EXPECT_NE(rebuilt.err.find("did not rebuild"), std::string::npos) << rebuilt.err;
+        return;
+    }
+    EXPECT_EQ(Run({"check", table}).out, "ok\n");
+    EXPECT_EQ(Rows(Run({"dump", table, "--index", "byk"}).out), "1\r\n2\r\n3\r\n");
+}
+
+TEST_F(KtblTest, ATableShorterThanItsIndexFailsTheIndexCheck) {
+    SKIP_WITHOUT_INDEX_MAINTENANCE();
+    // The index holds three entries while the table has shrunk to two records.
+    std::string table = Path("t.KTBL");
+    ASSERT_EQ(Run({"create", table, "--field", "k:integer", "--index", "byk:k"}).rc, 0);
+    ASSERT_EQ(Run({"import", table, Write("a.csv", "k\n5\n6\n7\n")}).rc, 0);
+    std::string full = Read("t.KTBL");
+    Write("t.KTBL", full.substr(0, full.size() - 4));
+    Result shorter = Run({"check", table});
+    EXPECT_EQ(shorter.rc, 1);
+    EXPECT_NE(shorter.out.find("index byk: Index corrupted: "), std::string::npos) << shorter.out;
 }
 
 TEST_F(KtblTest, DumpInIndexOrderAndOverARangeOfTheFirstKeyField) {
