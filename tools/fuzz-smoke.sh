@@ -49,4 +49,15 @@ kx_corpus="$build/corpus/kx_reader"
 mkdir -p "$kx_corpus"
 "$build/tables/kx_fuzz_seeds" "$kx_corpus" || { echo "fuzz: index seed generation failed" >&2; exit 1; }
 run kx_reader_fuzz "$kx_corpus"
+
+# ktbl's CSV import and XYZ import, each from a copy of its committed corpus.
+cmake --build "$build" --target csv_import_fuzz xyz_import_fuzz >>"$log" 2>&1 ||
+    { grep -E -A8 'error|FAILED' "$log" | head -60; echo "fuzz: build failed" >&2; exit 1; }
+for kind in csv xyz; do
+    mkdir -p "$build/corpus/${kind}_import"
+    cp -n "$root/tools/ktbl/fuzz/${kind}_corpus/"* "$build/corpus/${kind}_import/"
+    # run() starts targets from tables/.
+    ln -sf "../tools/ktbl/${kind}_import_fuzz" "$build/tables/${kind}_import_fuzz"
+    run ${kind}_import_fuzz "$build/corpus/${kind}_import"
+done
 exit $status

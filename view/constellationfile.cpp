@@ -50,7 +50,8 @@ bool StoreStar(Table &table, const StarPoint &star) {
         double value;
     } values[] = {{kFieldX, star.x}, {kFieldY, star.y}, {kFieldZ, star.z}};
     for (const auto &v : values) {
-        char text[64];
+        // Room for "%f" of any double: the largest has 309 digits before the point.
+        char text[320];
         std::snprintf(text, sizeof text, "%f", v.value);
         iref<Table::Field> field = fields->ItemById(v.id);
         if (!field || !field->SetText(text))

@@ -437,6 +437,14 @@ TEST_F(KtblTest, StarsImportWritesWhatTheViewerLoadsAndExportGivesItsTruncatedSt
                                         "-0.900000,0.900000,12.750000\r\n1000.000000,-1000.000000,4.000000\r\n");
 }
 
+TEST_F(KtblTest, HugeCoordinatesAreSavedWholeAndLoadSaturated) {
+    std::string stars = Path("c.Skyglass-KTBL");
+    ASSERT_EQ(Run({"stars", "import", Write("in.xyz", "1e300 -1e300 5\n"), stars}).rc, 0);
+    // Every digit of "%f" reaches the field, not the first 63.
+    EXPECT_EQ(Rows(Run({"dump", stars}).out), std::to_string(1e300) + "," + std::to_string(-1e300) + ",5.000000\r\n");
+    EXPECT_EQ(Run({"stars", "export", stars}).out, "2147483647 -2147483648 5\n");
+}
+
 TEST_F(KtblTest, StarsImportStopsAtABadLineAndWritesNothing) {
     std::string stars = Path("c.Skyglass-KTBL");
     const struct {
