@@ -4,6 +4,7 @@
 #include "platform/os/os.h"
 #include "tables/dtable.h"
 #include "tables/ktbl.h"
+#include "tables/kx_audit_testing.h"
 #include "tools/ktbl/index_order.h"
 #include "view/constellationfile.h"
 
@@ -12,8 +13,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <initializer_list>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -409,6 +412,47 @@ TEST_F(KtblTest, CheckFindsADamagedIndexAndARecordCountThatDisagrees) {
     EXPECT_NE(broken.out.find("index byk: "), std::string::npos) << broken.out;
     EXPECT_EQ(Run({"rebuild", table}).rc, 0);
     EXPECT_EQ(Run({"check", table}).out, "ok\n");
+}
+
+TEST_F(KtblTest, WhatImportWritesReadsBackFromTheBytesOfBothFiles) {
+    SKIP_WITHOUT_INDEX_MAINTENANCE();
+    std::string table = Path("t.KTBL");
+    ASSERT_EQ(Run({"create", table, "--field", "id:integer", "--field", "name:text:12", "--index", "byname:name",
+                   "--index", "byid:id:unique:descending"})
+                  .rc,
+              0);
+    std::string csv = "id,name\n";
+    const int rows = 3000;
+    for (int i = 1; i <= rows; ++i)
+        csv += std::to_string(i * 37 % 1009 - 500 + i * 1009) + ",n" + std::to_string(i * 7919 % 313) + "\n";
+    ASSERT_EQ(Run({"import", table, Write("a.csv", csv)}).rc, 0);
+
+    // The table file: the record area from the section directory, each record's id as four little-endian bytes.
+    std::string t = Read("t.KTBL");
+    uint32_t recordsOffset;
+    std::memcpy(&recordsOffset, t.data() + 256 + 8, 4);
+    const size_t start = 256 + recordsOffset, length = 4 + 12;
+    ASSERT_EQ(t.size(), start + rows * length);
+    std::map<uint32_t, std::string> idOf; // record number -> id text
+    for (uint32_t n = 1; n <= rows; ++n) {
+        int32_t id;
+        std::memcpy(&id, t.data() + start + (n - 1) * length, 4);
+        idOf[n] = std::to_string(id);
+    }
+    // The index file: sound page by page, each index's items in tree order, as dump lists them.
+    std::string x = Read("t.KX");
+    kx_audit::Audit audit = kx_audit::Reader(std::vector<uint8_t>(x.begin(), x.end())).Run();
+    ASSERT_EQ(audit.error, "");
+    ASSERT_EQ(audit.items.size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        std::istringstream dump(Rows(Run({"dump", table, "--index", i == 0 ? "byname" : "byid"}).out));
+        ASSERT_EQ(audit.items[i].size(), size_t(rows));
+        std::string line;
+        for (uint32_t item : audit.items[i]) {
+            std::getline(dump, line);
+            ASSERT_EQ(line.substr(0, line.find(',')), idOf[item]);
+        }
+    }
 }
 
 TEST_F(KtblTest, StarsImportWritesWhatTheViewerLoadsAndExportGivesItsTruncatedStars) {
