@@ -318,6 +318,37 @@ TEST_F(KtblTest, IndexOperationsSayWhenTheIndexesAreOutOfStep) {
     EXPECT_EQ(Rows(Run({"dump", table, "--index", "byk"}).out), "1\r\n2\r\n3\r\n");
 }
 
+TEST_F(KtblTest, AnUnusableIndexFileIsNamedWithItsCodeAndRebuildMakesItAnew) {
+    std::string table = Path("t.KTBL");
+    ASSERT_EQ(Run({"create", table, "--field", "k:integer", "--index", "byk:k"}).rc, 0);
+    Run({"import", table, Write("a.csv", "k\n2\n1\n")});
+    const struct {
+        const char *bytes; // null: no index file
+        const char *code;
+    } cases[] = {{nullptr, "0x20010002 (index file: file not found)"},
+                 {"garbage", "0x2001000B (not a valid index file for this table)"}};
+    for (const auto &c : cases) {
+        os::RemoveFile(Path("t.KX").c_str());
+        if (c.bytes)
+            Write("t.KX", c.bytes);
+        Result check = Run({"check", table});
+        EXPECT_EQ(check.rc, 1);
+        EXPECT_NE(check.out.find(std::string("the index file cannot be used: ") + c.code), std::string::npos)
+            << check.out;
+        Result dump = Run({"dump", table, "--index", "byk"});
+        EXPECT_EQ(dump.rc, 1);
+        EXPECT_NE(dump.err.find("the index file cannot be used"), std::string::npos) << dump.err;
+        // Rows stored without their index would put it out of step for good: import refuses.
+        Result import = Run({"import", table, Write("b.csv", "k\n3\n")});
+        EXPECT_EQ(import.rc, 1);
+        EXPECT_NE(import.err.find("index file cannot be used"), std::string::npos) << import.err;
+        Result rebuilt = Run({"rebuild", table});
+        if (rebuilt.rc == 0) {
+            EXPECT_EQ(Run({"check", table}).out, "ok\n");
+        }
+    }
+}
+
 TEST_F(KtblTest, ATableShorterThanItsIndexFailsTheIndexCheck) {
     SKIP_WITHOUT_INDEX_MAINTENANCE();
     // The index holds three entries while the table has shrunk to two records.

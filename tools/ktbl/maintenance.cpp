@@ -81,13 +81,14 @@ void CompareIndex(Table &table, uint32_t ordinal, Findings &findings) {
     findings.Summarise(missing, "records missed");
 }
 
-void CheckIndexes(Table &table, Findings &findings) {
+void CheckIndexes(Table &table, uint32_t openCode, Findings &findings) {
     DTable &engine = Engine(table);
     DTable::IndexesCollection &indexes = engine.IndexesOfTable();
     if (!engine.HasIndexes())
         return;
     if (!indexes.HasFile()) {
-        findings.Add("the index file cannot be used (ktbl rebuild re-creates it)");
+        findings.Add("the index file cannot be used" + (openCode ? ": " + DescribeCode(openCode) : std::string()) +
+                     " (ktbl rebuild re-creates it)");
         return;
     }
     if (indexes.IndexCount() != engine.Structure().indexes.size())
@@ -113,13 +114,14 @@ void CheckIndexes(Table &table, Findings &findings) {
 } // namespace
 
 int Check(Console &io, const std::string &file) {
-    iref<Table> table = OpenTableOrSay(io, file, ReadFlags());
+    uint32_t openCode = 0;
+    iref<Table> table = OpenTableOrSay(io, file, ReadFlags(), &openCode);
     if (!table)
         return kExitProblem;
     return Guarded(io, file, [&] {
         Findings findings(io, file);
         CheckRecords(*table, findings);
-        CheckIndexes(*table, findings);
+        CheckIndexes(*table, openCode, findings);
         if (findings.Count() == 0) {
             io.out << "ok\n";
             return kExitOk;

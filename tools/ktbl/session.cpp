@@ -11,9 +11,11 @@ namespace ktbltool {
 uint32_t ReadFlags() { return ktbl::kNoUser | ktbl::kReadOnly; }
 uint32_t WriteFlags() { return ktbl::kNoUser; }
 
-iref<Table> OpenTableOrSay(Console &io, const std::string &file, uint32_t flags) {
+iref<Table> OpenTableOrSay(Console &io, const std::string &file, uint32_t flags, uint32_t *openCode) {
     os::SetLastError(0);
     iref<Table> table = OpenTable(nullptr, file.c_str(), flags);
+    if (openCode)
+        *openCode = os::LastError();
     if (!table)
         Problem(io, file + ": cannot open the table: " + DescribeCode(os::LastError()));
     return table;

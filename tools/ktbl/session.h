@@ -16,7 +16,9 @@ uint32_t ReadFlags();
 uint32_t WriteFlags();
 
 // The table at `file`, or empty after "ktbl: FILE: cannot open the table: CODE (MEANING)" on the error stream.
-iref<Table> OpenTableOrSay(Console &io, const std::string &file, uint32_t flags);
+// `openCode` (when given) receives the last error the opening left, which tells why a table opened without its
+// index file.
+iref<Table> OpenTableOrSay(Console &io, const std::string &file, uint32_t flags, uint32_t *openCode = nullptr);
 // The engine's table behind a client handle (every table the entry points give is one).
 DTable &Engine(Table &table);
 
