@@ -19,6 +19,7 @@ class DTable : public Table {
     class BinaryField;
     class FieldsCollection;
     class Record;
+    class BulkRecord;
     class RecordsCollection;
     class PhysicalLocator;
     class IndexesCollection;
@@ -32,6 +33,9 @@ class DTable : public Table {
 
     bool IsChanged() override;
     bool UpdateStamp(bool bump) override;
+    // Stamps the table as changed now by `stores` stores at once (counter + stores), as that many
+    // UpdateStamp(true) calls would leave it.
+    bool BumpStamp(uint32_t stores);
     bool IsReadOnly() override { return readOnly; }
     bool EditStructure(WindowHandle parent, iref<Table> *out, Table::RecordsCollection *source, bool editable) override;
 
@@ -54,12 +58,15 @@ class DTable : public Table {
     // The table's structure lists indexes: rows may not be renumbered behind them.
     bool HasIndexes() const { return !structure.indexes.empty(); }
     const KTBL_TableInfo &Info() const { return info; }
+    uint64_t InfoPosition() const { return infoPosition; }
     DTable::IndexesCollection &IndexesOfTable() const { return *indexCollection; }
 
   private:
     // Locks the 12 bytes of the change stamp (skipped for an exclusive table).
     iref<FileLocker> LockStamp();
     bool ReadStamp(uint32_t stamp[3]);
+    // 0: reads the stamp into the cache; n: stamps the table as changed now, counter + n.
+    bool StampBy(uint32_t stores);
 
     std::unique_ptr<DTable::FieldLayout> layout;
     std::unique_ptr<DTable::FieldsCollection> tableFields;
