@@ -14,6 +14,7 @@ bool ThreeDView::LoadFile(const char *path) {
             return false;
     }
     ClearAll();
+    visibleStars.Reserve(loaded.Count()); // both lists grow once
     mainGroup.AddPoints(loaded);
     SetPath(path);
     modified = false;
