@@ -93,23 +93,40 @@ int FormatFixed(double value, char *out, size_t size) {
     return n;
 }
 
-double ParseReal(const char *text, const char **end) {
+namespace {
+
+// The value of a plain decimal text (an optional '-', digits with an optional point, an optional exponent) when
+// from_chars reads it in range; false for every other text.
+bool ParseDecimal(const char *text, const char **end, double *value) {
     const char *p = text;
     if (*p == '-')
         ++p;
     // from_chars would take "inf", "nan" and a lone point differently; leave those to the C library.
-    if (std::isdigit(static_cast<unsigned char>(*p)) ||
-        (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))) {
-        double value = 0;
-        std::from_chars_result r = std::from_chars(text, text + std::strlen(text), value, std::chars_format::general);
+    if (std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))) {
+        std::from_chars_result r = std::from_chars(text, text + std::strlen(text), *value, std::chars_format::general);
         // A hexadecimal prefix stops from_chars at the x; out of range is the C library's to report.
         if (r.ec == std::errc() && !(r.ptr > text && (*r.ptr == 'x' || *r.ptr == 'X'))) {
             *end = r.ptr;
-            return value;
+            return true;
         }
     }
+    return false;
+}
+
+} // namespace
+
+double ParseReal(const char *text, const char **end) {
+    double value = 0;
+    if (ParseDecimal(text, end, &value))
+        return value;
     char *stop = nullptr;
-    double value = std::strtod(text, &stop);
+    value = std::strtod(text, &stop);
     *end = stop;
     return value;
+}
+
+double ParseAtof(const char *text) {
+    double value = 0;
+    const char *end;
+    return ParseDecimal(text, &end, &value) ? value : std::atof(text);
 }

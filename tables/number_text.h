@@ -19,11 +19,9 @@ std::string PrintFixed(long double value);
 // digits; NaN and infinities are printed by the C library itself.
 int FormatFixed(double value, char *out, size_t size);
 
-// strtod of `text` (*end as strtod sets it), and atof. Plain decimal texts take the correctly rounded
+// strtod of `text` (*end as strtod sets it). Plain decimal texts take the correctly rounded
 // std::from_chars route; everything else (blanks, a '+', hexadecimal, infinities, NaN, out of range) goes to the
 // C library, so the value is the same bit for bit.
 double ParseReal(const char *text, const char **end);
-inline double ParseReal(const char *text) {
-    const char *end;
-    return ParseReal(text, &end);
-}
+// atof of `text`, by the same route (the C library's atof and strtod may differ on texts such as "inf").
+double ParseAtof(const char *text);

@@ -37,7 +37,8 @@ void ExpectSameRoutes(double v) {
     const double parsed = ParseReal(text.c_str(), &end), cParsed = std::strtod(text.c_str(), &cEnd);
     ASSERT_TRUE(SameBits(parsed, cParsed) || (std::isnan(parsed) && std::isnan(cParsed))) << "reading " << text;
     ASSERT_EQ(end, cEnd) << text;
-    ASSERT_TRUE(SameBits(ParseReal(text.c_str()), std::atof(text.c_str())) || std::isnan(parsed)) << text;
+    const double atofParsed = ParseAtof(text.c_str()), cAtof = std::atof(text.c_str());
+    ASSERT_TRUE(SameBits(atofParsed, cAtof) || (std::isnan(atofParsed) && std::isnan(cAtof))) << text;
 }
 
 TEST(NumberText, EdgeValuesPrintAndReadAsTheCLibraryDoes) {
@@ -124,6 +125,8 @@ TEST(NumberText, TextsThatAreNotPlainDecimalsReadAsStrtodReadsThem) {
         const double a = ParseReal(t, &end), b = std::strtod(t, &cEnd);
         EXPECT_TRUE(SameBits(a, b) || (std::isnan(a) && std::isnan(b)));
         EXPECT_EQ(end, cEnd);
+        const double c = ParseAtof(t), d = std::atof(t);
+        EXPECT_TRUE(SameBits(c, d) || (std::isnan(c) && std::isnan(d)));
     }
 }
 

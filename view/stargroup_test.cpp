@@ -105,7 +105,9 @@ TEST(StarGroup, TheQuarterTurnExampleHoldsExactly) {
     StarGroup g;
     g.AddPoint(10, 0, 0);
     g.Move(0, 0, 0, 0, Pi / 2, 0);
-    EXPECT_EQ(g[0].x, 10 * std::cos(Pi / 2)); // 6.123233995736766e-16
+    volatile double quarter = Pi / 2; // the library's cosine at run time, as the turn takes it
+    EXPECT_EQ(g[0].x, 10 * std::cos(quarter));
+    EXPECT_NEAR(g[0].x, 6.1e-16, 0.05e-16);
     EXPECT_EQ(g[0].y, 0);
     EXPECT_EQ(g[0].z, 10);
     // A turn by zero leaves its plane alone, bit for bit.

@@ -66,7 +66,7 @@ bool ReadStars(Table &table, ivec<StarPoint> &target, StarProgress *progress) {
         double values[3];
         for (int f = 0; f < 3; ++f) {
             fields[f].CopyText(text, sizeof text);
-            values[f] = static_cast<double>(TruncateToInt(ParseReal(text))); // atof, truncated
+            values[f] = static_cast<double>(TruncateToInt(ParseAtof(text))); // atof, truncated
         }
         StarPoint *star = new StarPoint{values[0], values[1], values[2]};
         if (target.Add(star) < 0) {
