@@ -1,5 +1,6 @@
 #include "view/stardrawer.h"
 
+#include "view/discmasks.h"
 #include "view/projection.h"
 
 namespace {
@@ -7,7 +8,7 @@ namespace {
 uint32_t DibPixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
 
 // The colour a one-pixel line of `pen` leaves, when the pen is a plain cosmetic solid pen.
-bool SolidPenColor(HPEN pen, uint32_t& pixel) {
+bool SolidPenColor(HPEN pen, uint32_t &pixel) {
     LOGPEN lp;
     if (GetObjectA(pen, sizeof lp, &lp) != sizeof lp)
         return false;
@@ -15,6 +16,21 @@ bool SolidPenColor(HPEN pen, uint32_t& pixel) {
         return false;
     pixel = DibPixel(lp.lopnColor);
     return true;
+}
+
+// The colour a solid brush fills with.
+bool SolidBrushColor(HBRUSH brush, uint32_t &pixel) {
+    LOGBRUSH lb;
+    if (GetObjectA(brush, sizeof lb, &lb) != sizeof lb || lb.lbStyle != BS_SOLID)
+        return false;
+    pixel = DibPixel(lb.lbColor);
+    return true;
+}
+
+// Made once, on the user-interface thread that paints.
+DiscMasks &Discs() {
+    static DiscMasks *discs = new DiscMasks();
+    return *discs;
 }
 
 // Direct writes equal GDI's only in plain device coordinates, with copy mode and no clipping region.
@@ -36,8 +52,8 @@ bool DirectWritesAllowed(HDC dc) {
 class ShadeCache {
   public:
     ShadeCache() = default;
-    ShadeCache(const ShadeCache&) = delete;
-    ShadeCache& operator=(const ShadeCache&) = delete;
+    ShadeCache(const ShadeCache &) = delete;
+    ShadeCache &operator=(const ShadeCache &) = delete;
     ~ShadeCache() {
         for (int c = 0; c < 2; ++c)
             for (int g = 0; g < 256; ++g) {
@@ -49,13 +65,13 @@ class ShadeCache {
     }
     static COLORREF Color(bool red, int g) { return red ? RGB(g, 0, 0) : RGB(g, g, g); }
     HPEN Pen(bool red, int g) {
-        HPEN& p = pens[red][g];
+        HPEN &p = pens[red][g];
         if (!p)
             p = CreatePen(PS_SOLID, 1, Color(red, g));
         return p;
     }
     HBRUSH Brush(bool red, int g) {
-        HBRUSH& b = brushes[red][g];
+        HBRUSH &b = brushes[red][g];
         if (!b)
             b = CreateSolidBrush(Color(red, g));
         return b;
@@ -84,7 +100,7 @@ class Selection {
 
 } // namespace
 
-void DrawStarSet(const StarDrawing& d, vec<StarPoint*>& stars) {
+void DrawStarSet(const StarDrawing &d, vec<StarPoint *> &stars) {
     HDC dc = d.dc;
     // The caller's pen and brush are the style of stars without colour or shading.
     HGDIOBJ callerPen = SelectObject(dc, GetStockObject(WHITE_PEN));
@@ -92,11 +108,15 @@ void DrawStarSet(const StarDrawing& d, vec<StarPoint*>& stars) {
     Selection selection(dc, GetStockObject(WHITE_PEN), GetStockObject(WHITE_BRUSH));
     ShadeCache shades;
 
-    const DirectPixels* direct = d.direct && DirectWritesAllowed(dc) ? d.direct : nullptr;
+    const DirectPixels *direct = d.direct && DirectWritesAllowed(dc) ? d.direct : nullptr;
     uint32_t callerPixel = 0, nearPixel = 0, farPixel = 0;
     if (direct && !(SolidPenColor(static_cast<HPEN>(callerPen), callerPixel) && SolidPenColor(d.nearPen, nearPixel) &&
                     SolidPenColor(d.farPen, farPixel)))
         direct = nullptr;
+    // Discs from the masks need solid brushes as well.
+    uint32_t callerFill = 0, nearFill = 0, farFill = 0;
+    const bool directDiscs = direct && SolidBrushColor(static_cast<HBRUSH>(callerBrush), callerFill) &&
+                             SolidBrushColor(d.nearBrush, nearFill) && SolidBrushColor(d.farBrush, farFill);
     bool gdiPending = false; // GDI may batch drawing; flushed before memory is written
 
     const int cx = d.origin.x, cy = d.origin.y;
@@ -106,7 +126,7 @@ void DrawStarSet(const StarDrawing& d, vec<StarPoint*>& stars) {
         if (!ProjectStar(*stars[i], d.focalDistance, cx, cy, d.size, d.perspective, s))
             continue;
         HGDIOBJ pen = callerPen, brush = callerBrush;
-        uint32_t pixel = callerPixel;
+        uint32_t pixel = callerPixel, fill = callerFill;
         if (d.perspective && d.brightness && !s.isNear) {
             const int g = ShadeLevel(s.k);
             if (g == 0)
@@ -114,12 +134,15 @@ void DrawStarSet(const StarDrawing& d, vec<StarPoint*>& stars) {
             const bool red = d.color;
             pen = shades.Pen(red, g);
             pixel = DibPixel(ShadeCache::Color(red, g));
-            if (s.radius > 1)
+            if (s.radius > 1) {
                 brush = shades.Brush(red, g);
+                fill = pixel;
+            }
         } else if (d.color) {
             pen = s.isNear ? d.nearPen : d.farPen;
             brush = s.isNear ? d.nearBrush : d.farBrush;
             pixel = s.isNear ? nearPixel : farPixel;
+            fill = s.isNear ? nearFill : farFill;
         }
 
         if (s.isNear || s.radius > 1) {
@@ -133,6 +156,14 @@ void DrawStarSet(const StarDrawing& d, vec<StarPoint*>& stars) {
             const long long limit = 1LL << 27;
             if (left < -limit || right > limit || top < -limit || bottom > limit)
                 continue;
+            if (directDiscs && r <= DiscMasks::kMaxRadius) {
+                if (gdiPending) {
+                    GdiFlush();
+                    gdiPending = false;
+                }
+                if (Discs().Draw(*direct, s.sx, s.sy, r, pixel, fill))
+                    continue;
+            }
             selection.Use(pen, brush);
             Ellipse(dc, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
                     static_cast<int>(bottom));
