@@ -11,7 +11,7 @@
 class DiscMasks {
   public:
     // Radii up to this have masks; larger discs are left to Ellipse.
-    static constexpr int kMaxRadius = 64;
+    static constexpr int kMaxRadius = 256;
 
     // Draws the disc of the square (x - r, y - r)-(x + r, y + r) into `pixels`, clipped to its bounds, with the
     // outline in `pen` and the inside in `brush`. False (nothing drawn) without a mask for r.

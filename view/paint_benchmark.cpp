@@ -10,6 +10,8 @@
 #include "view/viewclass.h"
 #include "view/viewmessages.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -56,9 +58,19 @@ void FloorPaint(ThreeDView &v, std::vector<uint32_t> &bits, int w, int h, DiscMa
                 continue;
             colour = static_cast<uint32_t>(g) << 16;
         }
-        if (s.isNear || s.radius > 1)
-            discs.Draw(pixels, s.sx, s.sy, s.radius ? s.radius : 1, colour, colour);
-        else if (s.sx >= 0 && s.sy >= 0 && s.sx < w && s.sy < h)
+        const int r = s.radius ? s.radius : 1;
+        if ((s.isNear || s.radius > 1) && !discs.Draw(pixels, s.sx, s.sy, r, colour, colour)) {
+            // Beyond the masks: the rows of the disc that lie in the picture.
+            const long long top = std::max(0LL, static_cast<long long>(s.sy) - r),
+                            bottom = std::min(static_cast<long long>(h), static_cast<long long>(s.sy) + r);
+            for (long long y = top; y < bottom; ++y) {
+                const double dy = static_cast<double>(y - s.sy), half = std::sqrt(double(r) * r - dy * dy);
+                const long long x0 = std::max(0LL, static_cast<long long>(s.sx - half)),
+                                x1 = std::min(static_cast<long long>(w), static_cast<long long>(s.sx + half));
+                for (long long x = x0; x < x1; ++x)
+                    bits[static_cast<size_t>(y) * w + static_cast<size_t>(x)] = colour;
+            }
+        } else if (!(s.isNear || s.radius > 1) && s.sx >= 0 && s.sy >= 0 && s.sx < w && s.sy < h)
             bits[static_cast<size_t>(s.sy) * w + s.sx] = colour;
     }
 }

@@ -3,6 +3,8 @@
 #include "view/discmasks.h"
 #include "view/projection.h"
 
+#include <cmath>
+
 namespace {
 
 uint32_t DibPixel(COLORREF c) { return (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c); }
@@ -31,6 +33,55 @@ bool SolidBrushColor(HBRUSH brush, uint32_t &pixel) {
 DiscMasks &Discs() {
     static DiscMasks *discs = new DiscMasks();
     return *discs;
+}
+
+// The index of the last star whose disc covers the whole picture with its inside, or 0: every star before it
+// is painted over, so drawing may begin there. Only for pictures in memory with solid brushes, where a disc's
+// inside is one colour. The stars are tried from the last one back; only those deep enough in front can cover.
+// The scale from which a disc of `d` may cover the picture: its radius reaches half the diagonal.
+double CoveringScale(const StarDrawing &d, const DirectPixels &pixels) {
+    const double w = pixels.width, h = pixels.height;
+    return std::sqrt(std::sqrt(w * w + h * h) / 2 / d.size) * 0.999; // k * k * size >= the half diagonal
+}
+
+// Whether the last paint of a large set of stars met one close enough to cover the picture. Only a hint for
+// skipping the search of FirstUncoveredStar: stale, it costs time, never a pixel.
+struct CoverHint {
+    const void *stars = nullptr;
+    bool deepStars = true;
+};
+CoverHint coverHint;
+constexpr int kHintedStars = 4096; // smaller sets are always searched
+
+int FirstUncoveredStar(const StarDrawing &d, vec<StarPoint *> &stars, const DirectPixels &pixels) {
+    if (!d.perspective || d.size <= 0 || d.focalDistance <= 0)
+        return 0;
+    if (stars.Count() >= kHintedStars && coverHint.stars == &stars && !coverHint.deepStars)
+        return 0;
+    const double deepest = d.focalDistance / CoveringScale(d, pixels);
+    constexpr int kMargin = 3; // pixels inside the outline
+    for (int i = stars.Count() - 1; i > 0; --i) {
+        const StarPoint &p = *stars[i];
+        if (!(p.z > 0 && p.z <= deepest))
+            continue;
+        ProjectedStar s;
+        if (!ProjectStar(p, d.focalDistance, d.origin.x, d.origin.y, d.size, true, s))
+            continue;
+        if (!s.isNear && (!(s.radius > 1) || (d.brightness && ShadeLevel(s.k) == 0)))
+            continue;
+        const long long r = s.radius - kMargin;
+        if (r <= 0 || s.radius >= (1LL << 26))
+            continue; // too large to be drawn at all
+        bool covers = true;
+        for (long long cornerX : {0LL, static_cast<long long>(pixels.width - 1)})
+            for (long long cornerY : {0LL, static_cast<long long>(pixels.height - 1)}) {
+                const long long dx = cornerX - s.sx, dy = cornerY - s.sy;
+                covers = covers && dx * dx + dy * dy <= r * r;
+            }
+        if (covers)
+            return i;
+    }
+    return 0;
 }
 
 // Direct writes equal GDI's only in plain device coordinates, with copy mode and no clipping region.
@@ -121,10 +172,13 @@ void DrawStarSet(const StarDrawing &d, vec<StarPoint *> &stars) {
 
     const int cx = d.origin.x, cy = d.origin.y;
     const int n = stars.Count();
-    for (int i = 0; i < n; ++i) {
+    const double coveringScale = directDiscs && d.size > 0 ? CoveringScale(d, *direct) : 0;
+    bool deepStars = false;
+    for (int i = directDiscs ? FirstUncoveredStar(d, stars, *direct) : 0; i < n; ++i) {
         ProjectedStar s;
         if (!ProjectStar(*stars[i], d.focalDistance, cx, cy, d.size, d.perspective, s))
             continue;
+        deepStars = deepStars || s.k >= coveringScale;
         HGDIOBJ pen = callerPen, brush = callerBrush;
         uint32_t pixel = callerPixel, fill = callerFill;
         if (d.perspective && d.brightness && !s.isNear) {
@@ -182,6 +236,10 @@ void DrawStarSet(const StarDrawing &d, vec<StarPoint *> &stars) {
                 gdiPending = true;
             }
         }
+    }
+    if (directDiscs && n >= kHintedStars) {
+        coverHint.stars = &stars;
+        coverHint.deepStars = deepStars;
     }
     SelectObject(dc, callerPen);
     SelectObject(dc, callerBrush);

@@ -281,6 +281,8 @@ TEST(ViewPaint, FastRouteMatchesPlainGdiInFixedScenes) {
     for (int i = 0; i < 4000; ++i) {
         const int z = 301 + next(5700);
         v.mainGroup.AddPoint(next(2 * z) - z, next(2 * z) - z, z);
+        if (i == 2000) // a disc that covers the picture from size 2 on, then stars drawn over it
+            v.mainGroup.AddPoint(1, -1, 28);
     }
     v.previewGroup.AddPoint(5, 5, 300);
     v.previewGroup.AddPoint(-20, 7, 150);
