@@ -28,9 +28,17 @@ class CoordinateFields {
     iref<Table::Field> fields[3];
 };
 
+StarProgress *scopedProgress = nullptr; // the user-interface thread's
+
 } // namespace
 
+StarProgressScope::StarProgressScope(StarProgress *progress) : previous(scopedProgress) { scopedProgress = progress; }
+
+StarProgressScope::~StarProgressScope() { scopedProgress = previous; }
+
 bool StoreStars(Table &table, vec<StarPoint *> &stars, StarProgress *progress) {
+    if (!progress)
+        progress = scopedProgress;
     iref<RecordAppender> appender = AppendRecords(table.Records());
     CoordinateFields fields;
     const int n = stars.Count();
@@ -54,6 +62,8 @@ bool StoreStars(Table &table, vec<StarPoint *> &stars, StarProgress *progress) {
 }
 
 bool ReadStars(Table &table, ivec<StarPoint> &target, StarProgress *progress) {
+    if (!progress)
+        progress = scopedProgress;
     iref<RecordScan> scan = ScanRecords(table.Records());
     CoordinateFields fields;
     char text[400];

@@ -14,6 +14,19 @@ class StarProgress {
     virtual void Done(uint32_t done, uint32_t total) = 0;
 };
 
+// While one lives, the progress of StoreStars and ReadStars calls made without a progress of their own goes to
+// it: the view shows the progress of the loads and saves it asks for without the file functions knowing.
+class StarProgressScope {
+  public:
+    explicit StarProgressScope(StarProgress *progress);
+    ~StarProgressScope();
+    StarProgressScope(const StarProgressScope &) = delete;
+    StarProgressScope &operator=(const StarProgressScope &) = delete;
+
+  private:
+    StarProgress *previous;
+};
+
 // Appends every star of `stars`, in order, as a record of `table`. False when a star could not be stored.
 bool StoreStars(Table &table, vec<StarPoint *> &stars, StarProgress *progress = nullptr);
 
