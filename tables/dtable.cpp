@@ -89,6 +89,19 @@ bool DTable::StampBy(uint32_t stores) {
     return ok;
 }
 
+const std::vector<uint8_t> &DTable::DefaultRow() {
+    if (defaultRow.empty() && recordLength > 0) {
+        DTable::RecordBuffer row(layout.get());
+        DTable::FieldsCollection rowFields(layout.get(), &row);
+        for (uint32_t i = 1; i <= rowFields.Count(); ++i)
+            if (iref<Table::Field> f = rowFields.Item(i))
+                f->SetDefault();
+        const uint8_t *bytes = row.Data();
+        defaultRow.assign(bytes, bytes + recordLength);
+    }
+    return defaultRow;
+}
+
 bool DTable::IsChanged() {
     CritSecFrame guard(&section);
     if (filePointer->WriteTime() != writeTime)

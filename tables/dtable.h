@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class DTable : public Table {
   public:
@@ -57,6 +58,8 @@ class DTable : public Table {
     uint64_t RecordPosition(uint32_t n) const { return recordsStart + uint64_t(n - 1) * recordLength; }
     // The table's structure lists indexes: rows may not be renumbered behind them.
     bool HasIndexes() const { return !structure.indexes.empty(); }
+    // The bytes of a record whose every field holds its default, made once.
+    const std::vector<uint8_t> &DefaultRow();
     const KTBL_TableInfo &Info() const { return info; }
     uint64_t InfoPosition() const { return infoPosition; }
     DTable::IndexesCollection &IndexesOfTable() const { return *indexCollection; }
@@ -81,6 +84,7 @@ class DTable : public Table {
     uint64_t recordsStart;
     CritSec section;
     RealTime writeTime;
+    std::vector<uint8_t> defaultRow;
     bool readOnly;
     bool skipLocks;
 };

@@ -125,6 +125,11 @@ string DTable::NumericField::Text() {
     if (!d)
         return string("");
     bool integer = Options() & ktbl::kNumberInteger, isUnsigned = Options() & ktbl::kNumberUnsigned;
+    if (!integer && Length() == 8) { // the common case, without an intermediate string
+        char text[400];
+        FormatFixed(Load<double>(d), text, sizeof text);
+        return string(text);
+    }
     std::string s;
     if (!integer) {
         switch (Length()) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -172,9 +173,9 @@ bool DTable::Record::IsLast() {
 bool DTable::Record::SetDefaults() {
     if (!buffer.Data())
         return false;
-    for (uint32_t i = 1; i <= recordFields.Count(); ++i)
-        if (iref<Table::Field> f = recordFields.Item(i))
-            f->SetDefault();
+    // Every field's default, as each field's SetDefault leaves it, without making the field objects.
+    const std::vector<uint8_t> &defaults = dtable->DefaultRow();
+    std::memcpy(buffer.Data(), defaults.data(), defaults.size());
     return true;
 }
 
