@@ -174,25 +174,30 @@ void DrawStarSet(const StarDrawing &d, vec<StarPoint *> &stars) {
     const int n = stars.Count();
     const double coveringScale = directDiscs && d.size > 0 ? CoveringScale(d, *direct) : 0;
     bool deepStars = false;
+    // Held in locals: the pixel writes below could otherwise alias them and make every star reload them.
+    StarPoint *const *const list = stars.begin();
+    const double focalDistance = d.focalDistance;
+    const int size = d.size;
+    const bool perspective = d.perspective, shaded = d.perspective && d.brightness, color = d.color;
+    const RECT clip = d.clip;
+    uint32_t *const bits = direct ? direct->bits : nullptr;
+    const int width = direct ? direct->width : 0, height = direct ? direct->height : 0;
     for (int i = directDiscs ? FirstUncoveredStar(d, stars, *direct) : 0; i < n; ++i) {
         ProjectedStar s;
-        if (!ProjectStar(*stars[i], d.focalDistance, cx, cy, d.size, d.perspective, s))
+        if (!ProjectStar(*list[i], focalDistance, cx, cy, size, perspective, s))
             continue;
         deepStars = deepStars || s.k >= coveringScale;
         HGDIOBJ pen = callerPen, brush = callerBrush;
         uint32_t pixel = callerPixel, fill = callerFill;
-        if (d.perspective && d.brightness && !s.isNear) {
-            const int g = ShadeLevel(s.k);
-            if (g == 0)
+        int shade = 0; // the shaded star's level: its pen and brush are made only when GDI draws it
+        if (shaded && !s.isNear) {
+            shade = ShadeLevel(s.k);
+            if (shade == 0)
                 continue;
-            const bool red = d.color;
-            pen = shades.Pen(red, g);
-            pixel = DibPixel(ShadeCache::Color(red, g));
-            if (s.radius > 1) {
-                brush = shades.Brush(red, g);
+            pixel = DibPixel(ShadeCache::Color(color, shade));
+            if (s.radius > 1)
                 fill = pixel;
-            }
-        } else if (d.color) {
+        } else if (color) {
             pen = s.isNear ? d.nearPen : d.farPen;
             brush = s.isNear ? d.nearBrush : d.farBrush;
             pixel = s.isNear ? nearPixel : farPixel;
@@ -204,7 +209,7 @@ void DrawStarSet(const StarDrawing &d, vec<StarPoint *> &stars) {
             // 64-bit: a disc of a star just beyond the culling limit may reach far outside the coordinate range.
             const long long left = static_cast<long long>(s.sx) - r, right = static_cast<long long>(s.sx) + r;
             const long long top = static_cast<long long>(s.sy) - r, bottom = static_cast<long long>(s.sy) + r;
-            if (right <= d.clip.left || left >= d.clip.right || bottom <= d.clip.top || top >= d.clip.bottom)
+            if (right <= clip.left || left >= clip.right || bottom <= clip.top || top >= clip.bottom)
                 continue;
             // GDI's coordinate space ends at 2^27; a larger disc covers the view anyway but cannot be drawn.
             const long long limit = 1LL << 27;
@@ -218,19 +223,23 @@ void DrawStarSet(const StarDrawing &d, vec<StarPoint *> &stars) {
                 if (Discs().Draw(*direct, s.sx, s.sy, r, pixel, fill))
                     continue;
             }
+            if (shade) {
+                pen = shades.Pen(d.color, shade);
+                brush = shades.Brush(d.color, shade); // radius > 1 here: shaded discs are far
+            }
             selection.Use(pen, brush);
             Ellipse(dc, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
                     static_cast<int>(bottom));
             gdiPending = true;
-        } else if (s.sx >= d.clip.left && s.sx < d.clip.right && s.sy >= d.clip.top && s.sy < d.clip.bottom) {
-            if (direct && s.sx >= 0 && s.sy >= 0 && s.sx < direct->width && s.sy < direct->height) {
+        } else if (s.sx >= clip.left && s.sx < clip.right && s.sy >= clip.top && s.sy < clip.bottom) {
+            if (bits && s.sx >= 0 && s.sy >= 0 && s.sx < width && s.sy < height) {
                 if (gdiPending) {
                     GdiFlush();
                     gdiPending = false;
                 }
-                direct->bits[static_cast<size_t>(s.sy) * direct->width + s.sx] = pixel;
+                bits[static_cast<size_t>(s.sy) * width + s.sx] = pixel;
             } else {
-                selection.Use(pen, nullptr);
+                selection.Use(shade ? shades.Pen(d.color, shade) : pen, nullptr);
                 MoveToEx(dc, s.sx, s.sy, nullptr);
                 LineTo(dc, s.sx + 1, s.sy + 1);
                 gdiPending = true;
