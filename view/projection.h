@@ -11,10 +11,15 @@ struct ProjectedStar {
 };
 
 // Projects `p` about the origin (cx, cy). False when the star is not drawn: in perspective at z <= 0, or at a
-// scale k not below both cx and cy (closer than the focal distance over half the window). Inline: a paint
-// projects every star.
-inline bool ProjectStar(const StarPoint &p, double focalDistance, int cx, int cy, int size, bool perspective,
-                        ProjectedStar &out) {
+// scale k not below both cx and cy (closer than the focal distance over half the window). Always inline: a
+// paint projects every star, and a call per star costs as much as the projection.
+#if defined(__GNUC__)
+#define SKYGLASS_ALWAYS_INLINE inline __attribute__((always_inline))
+#else
+#define SKYGLASS_ALWAYS_INLINE inline
+#endif
+SKYGLASS_ALWAYS_INLINE bool ProjectStar(const StarPoint &p, double focalDistance, int cx, int cy, int size,
+                                        bool perspective, ProjectedStar &out) {
     if (perspective && !(p.z > 0))
         return false;
     const double k = perspective ? focalDistance / p.z : 1.0;
