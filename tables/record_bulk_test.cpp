@@ -214,4 +214,26 @@ TEST(RecordBulk, AScannedRecordIsAStoredRecordOfItsNumber) {
     EXPECT_EQ(t->Records()->Count(), 3u);
 }
 
+// A table with indexes is appended to record by record, so that every store keeps its indexes in step.
+TEST(RecordBulk, AnIndexedTableIsAppendedToRecordByRecord) {
+    TempPath temp;
+    {
+        iref<Table> table = CreateIndexedTable(temp.path);
+        ASSERT_TRUE(table);
+        iref<RecordAppender> appender = AppendRecords(table->Records());
+        Table::Record *first = appender->Row();
+        for (const char *key : {"3", "1", "2"}) {
+            ASSERT_TRUE(Set(*appender->Row(), 1, key));
+            ASSERT_TRUE(appender->Add());
+        }
+        EXPECT_NE(appender->Row(), first); // a new record object for every row
+        EXPECT_TRUE(appender->Finish());
+        EXPECT_EQ(appender->Stored(), 3u);
+        EXPECT_EQ(table->Records()->Count(), 3u);
+        EXPECT_NO_THROW(table->Indexes()->Check());
+        EXPECT_EQ(D(*table).Info().changeCount, 4u);
+    }
+    os::RemoveFile((temp.path + ".KX").c_str());
+}
+
 } // namespace
