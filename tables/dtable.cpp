@@ -32,6 +32,23 @@ DTable::DTable(const iref<DFile> &tableFile, bool readOnly, const TableLayout &t
     indexCollection->Load(indexFile, structure.indexes);
 }
 
+const std::vector<uint8_t> &DTable::DefaultRow() {
+    // Made on first use (a table that is only opened never allocates a record), under the section: records of
+    // several threads may ask at once.
+    CritSecFrame guard(&section);
+    if (!defaultRowMade) {
+        DTable::RecordBuffer row(layout.get());
+        DTable::FieldsCollection rowFields(layout.get(), &row);
+        for (uint32_t i = 1; i <= rowFields.Count(); ++i)
+            if (iref<Table::Field> f = rowFields.Item(i))
+                f->SetDefault();
+        if (const uint8_t *bytes = row.Data())
+            defaultRow.assign(bytes, bytes + recordLength);
+        defaultRowMade = true;
+    }
+    return defaultRow;
+}
+
 DTable::~DTable() = default;
 
 iref<FileLocker> DTable::LockRecords(uint32_t first, uint32_t count, int) {
@@ -87,19 +104,6 @@ bool DTable::StampBy(uint32_t stores) {
     }
     writeTime = filePointer->WriteTime();
     return ok;
-}
-
-const std::vector<uint8_t> &DTable::DefaultRow() {
-    if (defaultRow.empty() && recordLength > 0) {
-        DTable::RecordBuffer row(layout.get());
-        DTable::FieldsCollection rowFields(layout.get(), &row);
-        for (uint32_t i = 1; i <= rowFields.Count(); ++i)
-            if (iref<Table::Field> f = rowFields.Item(i))
-                f->SetDefault();
-        const uint8_t *bytes = row.Data();
-        defaultRow.assign(bytes, bytes + recordLength);
-    }
-    return defaultRow;
 }
 
 bool DTable::IsChanged() {

@@ -85,6 +85,7 @@ class DTable : public Table {
     CritSec section;
     RealTime writeTime;
     std::vector<uint8_t> defaultRow;
+    bool defaultRowMade = false;
     bool readOnly;
     bool skipLocks;
 };

@@ -175,7 +175,8 @@ bool DTable::Record::SetDefaults() {
         return false;
     // Every field's default, as each field's SetDefault leaves it, without making the field objects.
     const std::vector<uint8_t> &defaults = dtable->DefaultRow();
-    std::memcpy(buffer.Data(), defaults.data(), defaults.size());
+    if (!defaults.empty())
+        std::memcpy(buffer.Data(), defaults.data(), defaults.size());
     return true;
 }
 
