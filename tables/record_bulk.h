@@ -14,7 +14,8 @@ class RecordScan {
     virtual ~RecordScan() = default;
     // The next record, or null after the last (or when a record cannot be read). It stays valid until the next
     // call. The physical collection's scan hands out the same record object every time, refilled, so that its
-    // field objects can be looked up once; elsewhere compare the pointer with the last one.
+    // field objects can be looked up once; elsewhere each call hands out a new object, made while the one before
+    // still lives, so that a pointer unlike the last one means fields must be looked up again.
     virtual Table::Record *Next() = 0;
     // The number of records the collection held when the scan last counted them (for showing progress).
     virtual uint32_t Total() = 0;
@@ -25,7 +26,8 @@ class RecordAppender {
   public:
     virtual ~RecordAppender() = default;
     // The record to fill with the next row's values: the defaults until its fields are set. The physical
-    // collection's appender hands out the same record object every time; elsewhere compare the pointer.
+    // collection's appender hands out the same record object every time; elsewhere a new one after each Add, made
+    // while the one before still lives (compare the pointer with the last one, as for RecordScan::Next).
     virtual Table::Record *Row() = 0;
     // Takes the row as the next record. False when the row or a chunk before it could not be stored
     // (LastRecordError() tells why); Stored() then counts the records that are in the file.

@@ -221,12 +221,12 @@ TEST(RecordBulk, AnIndexedTableIsAppendedToRecordByRecord) {
         iref<Table> table = CreateIndexedTable(temp.path);
         ASSERT_TRUE(table);
         iref<RecordAppender> appender = AppendRecords(table->Records());
-        Table::Record *first = appender->Row();
         for (const char *key : {"3", "1", "2"}) {
-            ASSERT_TRUE(Set(*appender->Row(), 1, key));
+            Table::Record *row = appender->Row();
+            ASSERT_TRUE(Set(*row, 1, key));
             ASSERT_TRUE(appender->Add());
+            EXPECT_NE(appender->Row(), row); // a new record object, made while the one before still lived
         }
-        EXPECT_NE(appender->Row(), first); // a new record object for every row
         EXPECT_TRUE(appender->Finish());
         EXPECT_EQ(appender->Stored(), 3u);
         EXPECT_EQ(table->Records()->Count(), 3u);
