@@ -182,11 +182,14 @@ void DrawStarSet(const StarDrawing &d, vec<StarPoint *> &stars) {
     const RECT clip = d.clip;
     uint32_t *const bits = direct ? direct->bits : nullptr;
     const int width = direct ? direct->width : 0, height = direct ? direct->height : 0;
+    uint32_t shadePixels[256]; // the shaded stars' pixel values, by level
+    for (int g = 0; g < 256; ++g)
+        shadePixels[g] = DibPixel(ShadeCache::Color(color, g));
     for (int i = directDiscs ? FirstUncoveredStar(d, stars, *direct) : 0; i < n; ++i) {
         ProjectedStar s;
         if (!ProjectStar(*list[i], focalDistance, cx, cy, size, perspective, s))
             continue;
-        deepStars = deepStars || s.k >= coveringScale;
+        deepStars |= s.k >= coveringScale;
         HGDIOBJ pen = callerPen, brush = callerBrush;
         uint32_t pixel = callerPixel, fill = callerFill;
         int shade = 0; // the shaded star's level: its pen and brush are made only when GDI draws it
@@ -194,7 +197,7 @@ void DrawStarSet(const StarDrawing &d, vec<StarPoint *> &stars) {
             shade = ShadeLevel(s.k);
             if (shade == 0)
                 continue;
-            pixel = DibPixel(ShadeCache::Color(color, shade));
+            pixel = shadePixels[shade];
             if (s.radius > 1)
                 fill = pixel;
         } else if (color) {
