@@ -1,0 +1,171 @@
+#include "tabledialog/sheetdriver.h"
+
+#include <commctrl.h>
+#include <cstdio>
+#include <vector>
+
+namespace {
+SheetDriver *current = nullptr;
+
+BOOL CALLBACK FindTop(HWND window, LPARAM found) {
+    char cls[16] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    if (IsWindowVisible(window) && IsWindowEnabled(window) && lstrcmpA(cls, "#32770") == 0) {
+        *reinterpret_cast<HWND *>(found) = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+HWND TopDialog() {
+    HWND found = nullptr;
+    EnumThreadWindows(GetCurrentThreadId(), FindTop, reinterpret_cast<LPARAM>(&found));
+    return found;
+}
+
+SheetDriver::SheetDriver() {
+    current = this;
+    started = GetTickCount();
+    timer = SetTimer(nullptr, 0, 30, Tick);
+}
+
+SheetDriver::~SheetDriver() {
+    KillTimer(nullptr, timer);
+    current = nullptr;
+}
+
+SheetDriver &SheetDriver::On(const char *caption, Step step) {
+    steps.push_back({caption, std::move(step)});
+    return *this;
+}
+
+void CALLBACK SheetDriver::Tick(HWND, UINT, UINT_PTR, DWORD) {
+    if (current)
+        current->Run();
+}
+
+void SheetDriver::Run() {
+    if (running || Finished())
+        return;
+    HWND top = TopDialog();
+    if (!top)
+        return;
+    char caption[128] = "";
+    GetWindowTextA(top, caption, sizeof caption);
+    if (steps[next].caption != caption) {
+        // A dialog nobody waits for: after a while, give up on the script and close it.
+        if (GetTickCount() - started > 20000) {
+            failures.push_back("waited for \"" + steps[next].caption + "\", found \"" + caption + "\"");
+            next = steps.size();
+            PostMessageA(top, WM_COMMAND, IDCANCEL, 0);
+        }
+        return;
+    }
+    running = true;
+    Pending step = steps[next++];
+    started = GetTickCount();
+    step.step(top);
+    running = false;
+}
+
+void SheetDriver::Click(HWND dialog, int id) {
+    HWND button = GetDlgItem(dialog, id);
+    if (!button || !IsWindowEnabled(button) || !IsWindowVisible(button)) {
+        failures.push_back("button " + std::to_string(id) + " cannot be clicked");
+        return;
+    }
+    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+}
+
+void SheetDriver::Toggle(HWND dialog, int id) {
+    HWND button = GetDlgItem(dialog, id);
+    if (!button || !IsWindowEnabled(button)) {
+        failures.push_back("button " + std::to_string(id) + " cannot be toggled");
+        return;
+    }
+    SendMessageA(button, BM_CLICK, 0, 0);
+}
+
+void SheetDriver::Type(HWND dialog, int id, const char *text) { SetDlgItemTextA(dialog, id, text); }
+
+std::string SheetDriver::Text(HWND dialog, int id) {
+    char text[512] = "";
+    GetDlgItemTextA(dialog, id, text, sizeof text);
+    return text;
+}
+
+bool SheetDriver::Enabled(HWND dialog, int id) {
+    HWND item = GetDlgItem(dialog, id);
+    return item && IsWindowEnabled(item);
+}
+
+bool SheetDriver::Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+void SheetDriver::SelectRows(HWND dialog, int list, const std::vector<int> &rows) {
+    HWND view = GetDlgItem(dialog, list);
+    LVITEMA item = {};
+    item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    item.state = 0;
+    SendMessageA(view, LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&item));
+    for (int row : rows) {
+        item.state = LVIS_SELECTED | LVIS_FOCUSED;
+        SendMessageA(view, LVM_SETITEMSTATE, row, reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+std::string SheetDriver::RowText(HWND dialog, int list, int row, int column) {
+    char text[512] = "";
+    LVITEMA item = {};
+    item.iSubItem = column;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    SendDlgItemMessageA(dialog, list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    return text;
+}
+
+int SheetDriver::Rows(HWND dialog, int list) {
+    return static_cast<int>(SendDlgItemMessageA(dialog, list, LVM_GETITEMCOUNT, 0, 0));
+}
+
+HWND SheetDriver::Page(HWND sheet) {
+    return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
+}
+
+void SheetDriver::ShowPage(HWND sheet, int index) { SendMessageA(sheet, PSM_SETCURSEL, index, 0); }
+
+bool SaveWindowBitmap(HWND window, const char *path) {
+    RECT r;
+    if (!GetWindowRect(window, &r))
+        return false;
+    int width = r.right - r.left, height = r.bottom - r.top;
+    HDC screen = GetDC(nullptr);
+    HDC memory = CreateCompatibleDC(screen);
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof info.bmiHeader;
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void *bits = nullptr;
+    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HGDIOBJ old = SelectObject(memory, bitmap);
+    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    GdiFlush();
+    SelectObject(memory, old);
+    int stride = (width * 3 + 3) & ~3;
+    BITMAPFILEHEADER file = {};
+    file.bfType = 0x4D42;
+    file.bfOffBits = sizeof file + sizeof info.bmiHeader;
+    file.bfSize = file.bfOffBits + stride * height;
+    bool ok = false;
+    if (FILE *out = std::fopen(path, "wb")) {
+        ok = std::fwrite(&file, sizeof file, 1, out) == 1 && std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+             std::fwrite(bits, stride * height, 1, out) == 1;
+        std::fclose(out);
+    }
+    DeleteObject(bitmap);
+    DeleteDC(memory);
+    ReleaseDC(nullptr, screen);
+    return ok;
+}
