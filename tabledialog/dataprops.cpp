@@ -38,7 +38,7 @@ string TableProps::DataProps::ItemText(void *object, int column) {
 
 LRESULT TableProps::DataProps::InitDialog() {
     SetDlgItemTextA(Handle(), IDC_TD_NAME, props.FileName().c_str());
-    MakeList({"Name", "ID", "Type", "Options"}, {18, 7, 9, 20});
+    MakeList({"Name", "ID", "Type", "Options"}, {14, 5, 8, 20});
     Fill({});
     return TRUE;
 }

@@ -1,1 +1,1 @@
-// placeholder
+// The field, index and key-field dialogs on their own.

@@ -30,7 +30,7 @@ LRESULT DlgIndexFieldProps::InitDialog() {
     list.reset(new ItemList(Handle(), IDC_TD_LIST, this, this));
     Register(list.get());
     list->ItemStyle(kProblemImage, Instance(), kProblemIcon);
-    list->Columns({"Name", "ID", "Type"}, {22, 8, 10});
+    list->Columns({"Name", "ID", "Type"}, {20, 6, 10});
     for (const KTBL_FieldDesc *field : offered)
         list->Add(-1, const_cast<KTBL_FieldDesc *>(field));
     int row = -1;

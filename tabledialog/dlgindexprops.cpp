@@ -62,7 +62,7 @@ LRESULT DlgIndexProps::InitDialog() {
     Register(list.get());
     list->ItemStyle(kProblemImage, Instance(), kProblemIcon);
     list->ItemStyle(kDeletedImage, Instance(), kDeletedIcon);
-    list->Columns({"Name", "ID", "Type", "Options"}, {16, 6, 8, 16});
+    list->Columns({"Name", "ID", "Type", "Options"}, {11, 5, 8, 16});
     if (readOnly)
         ShowOnly({IDC_TD_NAME, IDC_TD_ID}, {IDC_TD_UNIQUE}, {IDC_TD_ID_SPIN});
     Fill({});

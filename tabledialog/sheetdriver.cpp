@@ -18,6 +18,29 @@ BOOL CALLBACK FindTop(HWND window, LPARAM found) {
 }
 } // namespace
 
+namespace {
+struct Search {
+    int id;
+    HWND found;
+};
+BOOL CALLBACK FindControl(HWND window, LPARAM parameter) {
+    auto *search = reinterpret_cast<Search *>(parameter);
+    if (GetDlgCtrlID(window) == search->id) {
+        search->found = window;
+        return FALSE;
+    }
+    return TRUE;
+}
+} // namespace
+
+HWND SheetDriver::Control(HWND dialog, int id) {
+    if (HWND direct = GetDlgItem(dialog, id))
+        return direct;
+    Search search = {id, nullptr};
+    EnumChildWindows(dialog, FindControl, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
 HWND TopDialog() {
     HWND found = nullptr;
     EnumThreadWindows(GetCurrentThreadId(), FindTop, reinterpret_cast<LPARAM>(&found));
@@ -27,10 +50,12 @@ HWND TopDialog() {
 SheetDriver::SheetDriver() {
     current = this;
     started = GetTickCount();
+    if (getenv("SHEET_TRACE")) fprintf(stderr, "start at %lu\n", GetTickCount());
     timer = SetTimer(nullptr, 0, 30, Tick);
 }
 
 SheetDriver::~SheetDriver() {
+    if (getenv("SHEET_TRACE")) fprintf(stderr, "end at %lu\n", GetTickCount());
     KillTimer(nullptr, timer);
     current = nullptr;
 }
@@ -62,6 +87,7 @@ void SheetDriver::Run() {
         }
         return;
     }
+    if (getenv("SHEET_TRACE")) fprintf(stderr, "step %u at %lu\n", (unsigned)next, GetTickCount());
     running = true;
     Pending step = steps[next++];
     started = GetTickCount();
@@ -70,16 +96,18 @@ void SheetDriver::Run() {
 }
 
 void SheetDriver::Click(HWND dialog, int id) {
-    HWND button = GetDlgItem(dialog, id);
+    HWND button = Control(dialog, id);
     if (!button || !IsWindowEnabled(button) || !IsWindowVisible(button)) {
         failures.push_back("button " + std::to_string(id) + " cannot be clicked");
         return;
     }
-    PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(button));
+    // The sheet's own buttons report to the sheet, a page's to the page, a pane's to the pane.
+    PostMessageA(GetParent(button) ? GetParent(button) : dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(button));
 }
 
 void SheetDriver::Toggle(HWND dialog, int id) {
-    HWND button = GetDlgItem(dialog, id);
+    HWND button = Control(dialog, id);
     if (!button || !IsWindowEnabled(button)) {
         failures.push_back("button " + std::to_string(id) + " cannot be toggled");
         return;
@@ -87,23 +115,25 @@ void SheetDriver::Toggle(HWND dialog, int id) {
     SendMessageA(button, BM_CLICK, 0, 0);
 }
 
-void SheetDriver::Type(HWND dialog, int id, const char *text) { SetDlgItemTextA(dialog, id, text); }
+void SheetDriver::Type(HWND dialog, int id, const char *text) { SetWindowTextA(Control(dialog, id), text); }
 
 std::string SheetDriver::Text(HWND dialog, int id) {
     char text[512] = "";
-    GetDlgItemTextA(dialog, id, text, sizeof text);
+    GetWindowTextA(Control(dialog, id), text, sizeof text);
     return text;
 }
 
 bool SheetDriver::Enabled(HWND dialog, int id) {
-    HWND item = GetDlgItem(dialog, id);
+    HWND item = Control(dialog, id);
     return item && IsWindowEnabled(item);
 }
 
-bool SheetDriver::Checked(HWND dialog, int id) { return IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+bool SheetDriver::Checked(HWND dialog, int id) {
+    return SendMessageA(Control(dialog, id), BM_GETCHECK, 0, 0) == BST_CHECKED;
+}
 
 void SheetDriver::SelectRows(HWND dialog, int list, const std::vector<int> &rows) {
-    HWND view = GetDlgItem(dialog, list);
+    HWND view = Control(dialog, list);
     LVITEMA item = {};
     item.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
     item.state = 0;
@@ -120,12 +150,12 @@ std::string SheetDriver::RowText(HWND dialog, int list, int row, int column) {
     item.iSubItem = column;
     item.pszText = text;
     item.cchTextMax = sizeof text;
-    SendDlgItemMessageA(dialog, list, LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
+    SendMessageA(Control(dialog, list), LVM_GETITEMTEXTA, row, reinterpret_cast<LPARAM>(&item));
     return text;
 }
 
 int SheetDriver::Rows(HWND dialog, int list) {
-    return static_cast<int>(SendDlgItemMessageA(dialog, list, LVM_GETITEMCOUNT, 0, 0));
+    return static_cast<int>(SendMessageA(Control(dialog, list), LVM_GETITEMCOUNT, 0, 0));
 }
 
 HWND SheetDriver::Page(HWND sheet) {
@@ -139,7 +169,9 @@ bool SaveWindowBitmap(HWND window, const char *path) {
     if (!GetWindowRect(window, &r))
         return false;
     int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
+    // The window's own pixels (its surface, children included), not whatever the screen shows over it.
+    RedrawWindow(window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    HDC screen = GetWindowDC(window);
     HDC memory = CreateCompatibleDC(screen);
     BITMAPINFO info = {};
     info.bmiHeader.biSize = sizeof info.bmiHeader;
@@ -150,7 +182,7 @@ bool SaveWindowBitmap(HWND window, const char *path) {
     void *bits = nullptr;
     HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
     HGDIOBJ old = SelectObject(memory, bitmap);
-    BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY);
+    BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
     GdiFlush();
     SelectObject(memory, old);
     int stride = (width * 3 + 3) & ~3;
@@ -166,6 +198,6 @@ bool SaveWindowBitmap(HWND window, const char *path) {
     }
     DeleteObject(bitmap);
     DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
+    ReleaseDC(window, screen);
     return ok;
 }

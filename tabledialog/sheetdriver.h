@@ -22,7 +22,8 @@ class SheetDriver {
     // What went wrong: a disabled button clicked, a dialog that never came.
     std::vector<std::string> failures;
 
-    // Helpers for steps.
+    // Helpers for steps; controls are found among all the dialog's descendants (pages, panes).
+    static HWND Control(HWND dialog, int id);
     void Click(HWND dialog, int id);         // posts the button's command; fails when it is disabled or hidden
     void Toggle(HWND dialog, int id);        // clicks a check box or radio button (sent: its state changes now)
     static void Type(HWND dialog, int id, const char *text);

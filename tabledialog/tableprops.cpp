@@ -88,7 +88,14 @@ bool TableProps::Show(EditStructParams &params, bool editable) {
     return result == IDOK || result == 8;
 }
 
-void TableProps::Initialized() { UpdateOk(); }
+void TableProps::Initialized() {
+    SIZE small = Icon::SmallSize(), large = Icon::LargeSize();
+    smallIcon = Icon(Instance(), kProductIcon, small.cx, small.cy);
+    largeIcon = Icon(Instance(), kProductIcon, large.cx, large.cy);
+    Send(WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(smallIcon.Handle()));
+    Send(WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(largeIcon.Handle()));
+    UpdateOk();
+}
 
 void TableProps::UpdateOk() {
     HWND ok = OkButton();

@@ -2,6 +2,7 @@
 // The table structure sheet: a Data page (the table file name and the fields) and an Indexes page (the index
 // file name and the indexes). Both pages edit working copies; EditStructParams receives the result only when
 // the sheet ends with OK.
+#include "platform/vtwc/icon.h"
 #include "platform/vtwc/propsheet.h"
 #include "platform/vtwc/propsheetpage.h"
 #include "tabledialog/fieldlist.h"
@@ -71,6 +72,7 @@ class TableProps : public PropSheet {
     string fileName;
     FieldList fields;
     bool warningShown = false;
+    Icon smallIcon, largeIcon;
     std::unique_ptr<DataProps> data;
     std::unique_ptr<IndexesPage> indexes;
 };

@@ -4,10 +4,11 @@
 // before the system does. Pages are PropSheet::Page objects that the caller keeps; the sheet does not own them.
 #include "platform/vtwc/dsubclassdialog.h"
 
+#include <windows.h>
+
 #include <prsht.h>
 #include <string>
 #include <vector>
-#include <windows.h>
 
 class PropSheet : public DSubclassDialog {
   public:
