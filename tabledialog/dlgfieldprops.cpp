@@ -62,6 +62,13 @@ LRESULT DlgFieldProps::FieldProps::Command(int code, int id, HWND control) {
 
 DlgFieldProps::TextProps::TextProps(DlgFieldProps &owner) : FieldProps(owner, "TextFieldProps", ktbl::kText) {}
 
+void DlgFieldProps::TextProps::Start(const KTBL_FieldDesc &d) {
+    FieldProps::Start(d);
+    // A field of no known type opens as Text: it keeps its length, not its options.
+    if (d.type != ktbl::kText && d.type != ktbl::kNumber && d.type != ktbl::kBoolean)
+        copy.length = d.length;
+}
+
 bool DlgFieldProps::TextProps::IsValid() { return copy.length != 0; }
 
 void DlgFieldProps::TextProps::Load() {

@@ -32,6 +32,7 @@ class DlgFieldProps : public TablesDlg {
     class TextProps : public FieldProps {
       public:
         explicit TextProps(DlgFieldProps &owner);
+        void Start(const KTBL_FieldDesc &d) override;
         bool IsValid() override;
         void Load() override;
         LRESULT Command(int code, int id, HWND control) override;

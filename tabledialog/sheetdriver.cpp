@@ -50,12 +50,10 @@ HWND TopDialog() {
 SheetDriver::SheetDriver() {
     current = this;
     started = GetTickCount();
-    if (getenv("SHEET_TRACE")) fprintf(stderr, "start at %lu\n", GetTickCount());
     timer = SetTimer(nullptr, 0, 30, Tick);
 }
 
 SheetDriver::~SheetDriver() {
-    if (getenv("SHEET_TRACE")) fprintf(stderr, "end at %lu\n", GetTickCount());
     KillTimer(nullptr, timer);
     current = nullptr;
 }
@@ -71,11 +69,20 @@ void CALLBACK SheetDriver::Tick(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 void SheetDriver::Run() {
-    if (running || Finished())
+    if (running)
         return;
     HWND top = TopDialog();
     if (!top)
         return;
+    if (Finished()) {
+        // Every step ran but a dialog stays open (a step's click was refused): close it, so the test ends.
+        if (GetTickCount() - started > 5000) {
+            failures.push_back("a dialog stayed open after the last step");
+            started = GetTickCount();
+            PostMessageA(top, WM_COMMAND, IDCANCEL, 0);
+        }
+        return;
+    }
     char caption[128] = "";
     GetWindowTextA(top, caption, sizeof caption);
     if (steps[next].caption != caption) {
@@ -87,7 +94,6 @@ void SheetDriver::Run() {
         }
         return;
     }
-    if (getenv("SHEET_TRACE")) fprintf(stderr, "step %u at %lu\n", (unsigned)next, GetTickCount());
     running = true;
     Pending step = steps[next++];
     started = GetTickCount();

@@ -133,3 +133,223 @@ TEST(TableSheet, ANewTableCannotBeShownReadOnly) {
         EXPECT_STREQ(e.Message(), "Unable to create a table in a read-only mode");
     }
 }
+
+TEST(TableSheet, ExistingFieldsShowTheirColumnTexts) {
+    Existing t;
+    SheetDriver d;
+    std::vector<std::string> texts;
+    d.On(kSheet, [&](HWND sheet) {
+        HWND page = D::Page(sheet);
+        for (int row = 0; row < 2; ++row)
+            for (int column = 0; column < 4; ++column)
+                texts.push_back(D::RowText(page, IDC_TD_LIST, row, column));
+        D::ShowPage(sheet, 1);
+        page = D::Page(sheet);
+        for (int column = 0; column < 5; ++column)
+            texts.push_back(D::RowText(page, IDC_TD_LIST, 0, column));
+        texts.push_back(D::Text(page, IDC_TD_NAME));
+        EXPECT_FALSE(D::Checked(page, IDC_TD_RELATIVE));
+        d.Click(sheet, IDCANCEL);
+    });
+    EXPECT_FALSE(TableProps::Show(t.edit, true));
+    ExpectNoFailures(d);
+    const std::vector<std::string> expected = {"Name", "1", "Text", "Length:20 Multiline", "Price", "2", "Number",
+                                               "Unsigned Integer", "ByPrice", "7", "Unique", "1", "Price",
+                                               "C:\\data\\t.KX"};
+    EXPECT_EQ(texts, expected);
+}
+
+TEST(TableSheet, TheRelativeBoxTurnsTheIndexFileNameAroundTheTablesFolder) {
+    Existing t;
+    SheetDriver d;
+    std::vector<std::string> names;
+    d.On(kSheet, [&](HWND sheet) {
+        D::ShowPage(sheet, 1);
+        HWND page = D::Page(sheet);
+        d.Toggle(page, IDC_TD_RELATIVE);
+        names.push_back(D::Text(page, IDC_TD_NAME));
+        d.Toggle(page, IDC_TD_RELATIVE);
+        names.push_back(D::Text(page, IDC_TD_NAME));
+        d.Toggle(page, IDC_TD_RELATIVE);
+        d.Click(sheet, IDOK);
+    });
+    // The sheet keeps the file name it was given (not the current directory) as the table's folder.
+    EXPECT_TRUE(TableProps::Show(t.edit, true));
+    ExpectNoFailures(d);
+    EXPECT_EQ(names, (std::vector<std::string>{"t.KX", "C:\\data\\t.KX"}));
+    ASSERT_EQ(t.edit.links.size(), 2u);
+    EXPECT_STREQ(t.edit.links[1].name, "t.KX");
+    EXPECT_EQ(t.edit.links[1].flags, ktbl::kLinkRelative);
+    EXPECT_EQ(t.edit.fieldMap, (std::vector<int32_t>{0, 1}));
+    ASSERT_EQ(t.edit.indexes.size(), 1u);
+    EXPECT_EQ(t.edit.indexes[0].Index().link, 1u);
+}
+
+TEST(TableSheet, ADuplicateNameInOtherCaseIsRefusedAndTheFieldDialogReopens) {
+    BoxRecorder boxes;
+    Existing t;
+    SheetDriver d;
+    std::string reopenedName;
+    d.On(kSheet, [&](HWND sheet) { d.Click(D::Page(sheet), IDC_TD_ADD); })
+        .On("Field", [&](HWND field) {
+            FillField(d, field, "pRICE", "9");
+            d.Click(field, IDOK);
+        })
+        .On("Field", [&](HWND field) {
+            reopenedName = D::Text(field, IDC_TD_NAME);
+            D::Type(field, IDC_TD_ID, "1"); // now the id is the first field's
+            D::Type(field, IDC_TD_NAME, "Amount");
+            d.Click(field, IDOK);
+        })
+        .On("Field", [&](HWND field) {
+            D::Type(field, IDC_TD_ID, "3");
+            d.Click(field, IDOK);
+        })
+        .On(kSheet, [&](HWND sheet) {
+            EXPECT_EQ(D::Rows(D::Page(sheet), IDC_TD_LIST), 3);
+            d.Click(sheet, IDOK);
+        });
+    EXPECT_TRUE(TableProps::Show(t.edit, true));
+    ExpectNoFailures(d);
+    EXPECT_EQ(reopenedName, "pRICE");
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[0].text, "Field \"pRICE\" already exists (id:2). Please enter unique field name.");
+    EXPECT_EQ(boxes.boxes[1].text, "Id 1 already used for field \"Name\". Please enter unique field id.");
+    EXPECT_EQ(boxes.boxes[0].type & 0xF0, box::IconError);
+    ASSERT_EQ(t.edit.fields.size(), 3u);
+    EXPECT_STREQ(t.edit.fields[2].Field().name, "Amount");
+    EXPECT_EQ(t.edit.fieldMap, (std::vector<int32_t>{0, 1, -1}));
+}
+
+TEST(TableSheet, ChangingAnIndexedFieldMarksTheIndexAndWarnsOnce) {
+    BoxRecorder boxes;
+    Existing t;
+    SheetDriver d;
+    bool okAfterChange = true, okAfterDelete = false;
+    int imageAfterChange = -1;
+    d.On(kSheet,
+         [&](HWND sheet) {
+             D::SelectRows(D::Page(sheet), IDC_TD_LIST, {1});
+             d.Click(D::Page(sheet), IDC_TD_EDIT);
+         })
+        .On("Field",
+            [&](HWND field) {
+                d.Toggle(field, IDC_TD_INTEGER); // Price is no longer an integer
+                d.Click(field, IDOK);
+            })
+        .On(kSheet,
+            [&](HWND sheet) {
+                okAfterChange = D::Enabled(sheet, IDOK);
+                // A second change warns no more.
+                D::SelectRows(D::Page(sheet), IDC_TD_LIST, {1});
+                d.Click(D::Page(sheet), IDC_TD_EDIT);
+            })
+        .On("Field", [&](HWND field) { d.Click(field, IDOK); })
+        .On(kSheet, [&](HWND sheet) {
+            D::ShowPage(sheet, 1);
+            HWND page = D::Page(sheet);
+            LVITEMA item = {};
+            item.mask = LVIF_IMAGE;
+            SendMessageA(SheetDriver::Control(page, IDC_TD_LIST), LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+            imageAfterChange = item.iImage;
+            D::SelectRows(page, IDC_TD_LIST, {0});
+            d.Click(page, IDC_TD_DELETE);
+        })
+        // The index file is still named: the page stays invalid until the name goes.
+        .On(kSheet, [&](HWND sheet) {
+        HWND page = D::Page(sheet);
+        EXPECT_EQ(D::Rows(page, IDC_TD_LIST), 0);
+        EXPECT_FALSE(D::Enabled(sheet, IDOK));
+        D::Type(page, IDC_TD_NAME, "");
+        okAfterDelete = D::Enabled(sheet, IDOK);
+        d.Click(sheet, IDOK);
+    });
+    EXPECT_TRUE(TableProps::Show(t.edit, true));
+    ExpectNoFailures(d);
+    EXPECT_FALSE(okAfterChange);
+    EXPECT_TRUE(okAfterDelete);
+    EXPECT_GE(imageAfterChange, 0); // the problem image
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text,
+              "One or more indexed fields changed. Check Indexes page to review index definitions.");
+    EXPECT_EQ(boxes.boxes[0].caption, kSheet);
+    EXPECT_EQ(boxes.boxes[0].type & 0xF0, box::IconWarning);
+    EXPECT_TRUE(t.edit.indexes.empty());
+    EXPECT_EQ(t.edit.fields[1].Field().length, 8u);
+}
+
+TEST(TableSheet, AddingAnIndexNamesTheIndexFileAfterTheTable) {
+    BoxRecorder boxes;
+    SheetDriver d;
+    EditStructParams p;
+    p.fileName = "C:\\data\\stock";
+    std::string indexFile;
+    d.On(kSheet, [&](HWND sheet) { d.Click(D::Page(sheet), IDC_TD_ADD); })
+        .On("Field", [&](HWND field) {
+            FillField(d, field, "Code", "1");
+            d.Click(field, IDOK);
+        })
+        .On(kSheet, [&](HWND sheet) {
+            D::ShowPage(sheet, 1);
+            d.Click(D::Page(sheet), IDC_TD_ADD);
+        })
+        .On("Index", [&](HWND index) {
+            D::Type(index, IDC_TD_NAME, "ByCode");
+            D::Type(index, IDC_TD_ID, "4");
+            d.Click(index, IDC_TD_ADD);
+        })
+        .On("Key field", [&](HWND key) {
+            // One field offered: it is chosen already.
+            EXPECT_TRUE(D::Enabled(key, IDOK));
+            d.Click(key, IDOK);
+        })
+        .On("Index", [&](HWND index) { d.Click(index, IDOK); })
+        .On(kSheet, [&](HWND sheet) {
+            HWND page = D::Page(sheet);
+            indexFile = D::Text(page, IDC_TD_NAME);
+            EXPECT_EQ(D::RowText(page, IDC_TD_LIST, 0, 4), "Code");
+            d.Click(sheet, IDOK);
+        });
+    EXPECT_TRUE(TableProps::Show(p, true));
+    ExpectNoFailures(d);
+    EXPECT_EQ(indexFile, "C:\\data\\stock.KX");
+    EXPECT_STREQ(p.fileName.c_str(), "C:\\data\\stock.KTBL");
+    ASSERT_EQ(p.links.size(), 1u);
+    EXPECT_STREQ(p.links[0].name, "C:\\data\\stock.KX");
+    EXPECT_EQ(p.links[0].flags, 0u);
+    ASSERT_EQ(p.indexes.size(), 1u);
+    EXPECT_EQ(p.indexes[0].Index().id, 4u);
+    EXPECT_EQ(p.indexes[0].Index().count, 1u);
+    EXPECT_EQ(p.indexes[0].Index().fields[0].field, 0u);
+}
+
+TEST(TableSheet, AReadOnlySheetOnlyShows) {
+    Existing t;
+    SheetDriver d;
+    d.On(kSheet,
+         [&](HWND sheet) {
+             HWND page = D::Page(sheet);
+             for (int id : {IDC_TD_BROWSE, IDC_TD_ADD, IDC_TD_DELETE, IDC_TD_UP, IDC_TD_DOWN})
+                 EXPECT_FALSE(D::Enabled(page, id)) << id;
+             EXPECT_TRUE(GetWindowLongA(SheetDriver::Control(page, IDC_TD_NAME), GWL_STYLE) & ES_READONLY);
+             D::SelectRows(page, IDC_TD_LIST, {0});
+             EXPECT_FALSE(D::Enabled(page, IDC_TD_DELETE));
+             d.Click(page, IDC_TD_EDIT);
+         })
+        .On("Field",
+            [&](HWND field) {
+                EXPECT_FALSE(D::Enabled(field, IDC_TD_TYPE_NUMBER));
+                EXPECT_FALSE(D::Enabled(field, IDC_TD_MULTILINE));
+                EXPECT_TRUE(GetWindowLongA(SheetDriver::Control(field, IDC_TD_NAME), GWL_STYLE) & ES_READONLY);
+                d.Click(field, IDCANCEL);
+            })
+        .On(kSheet, [&](HWND sheet) {
+            D::ShowPage(sheet, 1);
+            HWND page = D::Page(sheet);
+            EXPECT_FALSE(D::Enabled(page, IDC_TD_RELATIVE));
+            EXPECT_FALSE(D::Enabled(page, IDC_TD_BROWSE));
+            d.Click(sheet, IDOK);
+        });
+    EXPECT_TRUE(TableProps::Show(t.edit, false));
+    ExpectNoFailures(d);
+}
