@@ -114,13 +114,14 @@ TEST(IndexDialog, OkNeedsAKeyFieldANameAndAnId) {
     std::vector<DlgIndexProps::Key> keys;
     SheetDriver driver;
     bool okNamed = true, okWithKey = false, addAfterTwo = true;
-    driver.On("Index",
-              [&](HWND index) {
-                  D::Type(index, IDC_TD_NAME, "ByPrice");
-                  D::Type(index, IDC_TD_ID, "3");
-                  okNamed = D::Enabled(index, IDOK);
-                  driver.Click(index, IDC_TD_ADD);
-              })
+    driver
+        .On("Index",
+            [&](HWND index) {
+                D::Type(index, IDC_TD_NAME, "ByPrice");
+                D::Type(index, IDC_TD_ID, "3");
+                okNamed = D::Enabled(index, IDOK);
+                driver.Click(index, IDC_TD_ADD);
+            })
         .On("Key field",
             [&](HWND key) {
                 EXPECT_FALSE(D::Enabled(key, IDOK)); // two fields offered, none chosen yet

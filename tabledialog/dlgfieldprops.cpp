@@ -95,8 +95,7 @@ LRESULT DlgFieldProps::TextProps::Command(int code, int id, HWND control) {
     return FieldProps::Command(code, id, control);
 }
 
-DlgFieldProps::NumberProps::NumberProps(DlgFieldProps &owner)
-    : FieldProps(owner, "NumericFieldProps", ktbl::kNumber) {
+DlgFieldProps::NumberProps::NumberProps(DlgFieldProps &owner) : FieldProps(owner, "NumericFieldProps", ktbl::kNumber) {
     copy.length = 8;
 }
 
@@ -203,7 +202,7 @@ LRESULT DlgFieldProps::InitDialog() {
                          frame.bottom - frame.top - inset.top - inset.bottom, SWP_NOACTIVATE);
         }
     }
-    int initial = desc.type == ktbl::kNumber ? IDC_TD_TYPE_NUMBER
+    int initial = desc.type == ktbl::kNumber    ? IDC_TD_TYPE_NUMBER
                   : desc.type == ktbl::kBoolean ? IDC_TD_TYPE_BOOLEAN
                                                 : IDC_TD_TYPE_TEXT;
     CheckRadioButton(Handle(), IDC_TD_TYPE_TEXT, IDC_TD_TYPE_BOOLEAN, initial);

@@ -73,7 +73,8 @@ LRESULT DlgIndexFieldProps::HandleMessage(UINT message, WPARAM wParam, LPARAM lP
 }
 
 LRESULT DlgIndexFieldProps::Command(int code, int id, HWND control) {
-    if (readOnly && code == BN_CLICKED && (id == IDC_TD_ASCENDING || id == IDC_TD_DESCENDING || id == IDC_TD_IGNORE_CASE))
+    if (readOnly && code == BN_CLICKED &&
+        (id == IDC_TD_ASCENDING || id == IDC_TD_DESCENDING || id == IDC_TD_IGNORE_CASE))
         return TRUE;
     return TablesDlg::Command(code, id, control);
 }

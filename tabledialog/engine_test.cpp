@@ -41,17 +41,18 @@ struct Installed {
 };
 
 void AddField(SheetDriver &d, const char *name, const char *id, int type) {
-    d.On(kSheet, [&d](HWND sheet) { d.Click(D::Page(sheet), IDC_TD_ADD); })
-        .On("Field", [&d, name, id, type](HWND field) {
-            D::Type(field, IDC_TD_NAME, name);
-            D::Type(field, IDC_TD_ID, id);
-            d.Toggle(field, type);
-            if (type == IDC_TD_TYPE_TEXT)
-                D::Type(field, IDC_TD_LENGTH, "30");
-            else
-                d.Toggle(field, IDC_TD_INTEGER);
-            d.Click(field, IDOK);
-        });
+    d.On(kSheet, [&d](HWND sheet) {
+         d.Click(D::Page(sheet), IDC_TD_ADD);
+     }).On("Field", [&d, name, id, type](HWND field) {
+        D::Type(field, IDC_TD_NAME, name);
+        D::Type(field, IDC_TD_ID, id);
+        d.Toggle(field, type);
+        if (type == IDC_TD_TYPE_TEXT)
+            D::Type(field, IDC_TD_LENGTH, "30");
+        else
+            d.Toggle(field, IDC_TD_INTEGER);
+        d.Click(field, IDOK);
+    });
 }
 
 std::string Hex(uint32_t code) {
@@ -76,10 +77,11 @@ TEST(EngineWithSheet, ATableDesignedInTheSheetTakesRecordsAndItsIndexChecks) {
     d.On(kSheet, [&](HWND sheet) { D::Type(D::Page(sheet), IDC_TD_NAME, files.base.c_str()); });
     AddField(d, "Code", "1", IDC_TD_TYPE_NUMBER);
     AddField(d, "Title", "2", IDC_TD_TYPE_TEXT);
-    d.On(kSheet, [&](HWND sheet) {
-         D::ShowPage(sheet, 1);
-         d.Click(D::Page(sheet), IDC_TD_ADD);
-     })
+    d.On(kSheet,
+         [&](HWND sheet) {
+             D::ShowPage(sheet, 1);
+             d.Click(D::Page(sheet), IDC_TD_ADD);
+         })
         .On("Index",
             [&](HWND index) {
                 D::Type(index, IDC_TD_NAME, "ByCode");
@@ -136,8 +138,7 @@ TEST(EngineWithSheet, EditingTheStructureCopiesTheRecordsByTheFieldMap) {
     code = {148, 1, 4, ktbl::kNumber, "Code", ktbl::kNumberInteger};
     title = {148, 2, 30, ktbl::kText, "Title", 0};
     const KTBL_FieldDesc *fields[2] = {&code, &title};
-    iref<Table> table =
-        CreateTable(nullptr, (files.base + ".KTBL").c_str(), 0, fields, 2, nullptr, 0, nullptr, 0);
+    iref<Table> table = CreateTable(nullptr, (files.base + ".KTBL").c_str(), 0, fields, 2, nullptr, 0, nullptr, 0);
     ASSERT_TRUE(table);
     for (int i = 0; i < 3; ++i) {
         iref<Table::Record> r = table->Records()->Append();
@@ -148,13 +149,14 @@ TEST(EngineWithSheet, EditingTheStructureCopiesTheRecordsByTheFieldMap) {
     // The user moves Title first, adds a Boolean field and names a copy.
     SheetDriver d;
     std::string copyName = files.base + "-copy.KTBL";
-    d.On(kSheet, [&](HWND sheet) {
-         HWND page = D::Page(sheet);
-         D::Type(page, IDC_TD_NAME, copyName.c_str());
-         D::SelectRows(page, IDC_TD_LIST, {1});
-         d.Click(page, IDC_TD_UP);
-         d.Click(page, IDC_TD_ADD);
-     })
+    d.On(kSheet,
+         [&](HWND sheet) {
+             HWND page = D::Page(sheet);
+             D::Type(page, IDC_TD_NAME, copyName.c_str());
+             D::SelectRows(page, IDC_TD_LIST, {1});
+             d.Click(page, IDC_TD_UP);
+             d.Click(page, IDC_TD_ADD);
+         })
         .On("Field",
             [&](HWND field) {
                 D::Type(field, IDC_TD_NAME, "Done");

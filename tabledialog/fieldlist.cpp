@@ -31,7 +31,9 @@ void FieldList::Load(const CreateTableParams *initial) {
     }
 }
 
-int FieldList::IndexOf(const KTBL_FieldDesc *field) const { return fields.IndexOf(&field, vec<KTBL_FieldDesc *>::DefaultCompare); }
+int FieldList::IndexOf(const KTBL_FieldDesc *field) const {
+    return fields.IndexOf(&field, vec<KTBL_FieldDesc *>::DefaultCompare);
+}
 
 int FieldList::Find(const KTBL_FieldDesc *field) const {
     int at = IndexOf(field);

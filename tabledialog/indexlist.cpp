@@ -67,11 +67,13 @@ void IndexList::Load(const CreateTableParams *initial, const FieldList &fields, 
         entry.head = Head(d);
         for (uint32_t k = 0; k < d.count; ++k) {
             KTBL_IndexField key = d.fields[k];
-            const KTBL_FieldDesc *working = key.field < static_cast<uint32_t>(fields.Count()) ? fields.At(key.field) : nullptr;
+            const KTBL_FieldDesc *working =
+                key.field < static_cast<uint32_t>(fields.Count()) ? fields.At(key.field) : nullptr;
             KTBL_FieldDesc copy;
             std::memset(&copy, 0, sizeof copy);
             if (key.field < initial->fieldCount)
-                std::memcpy(&copy, initial->fields[key.field], std::min<uint32_t>(initial->fields[key.field]->size, sizeof copy));
+                std::memcpy(&copy, initial->fields[key.field],
+                            std::min<uint32_t>(initial->fields[key.field]->size, sizeof copy));
             key.field = static_cast<uint32_t>(entry.copies.size());
             entry.copies.push_back(copy);
             entry.stands.push_back(working);
@@ -89,8 +91,8 @@ bool IndexList::Convert(const char *name, bool wantRelative, const char *tableFi
     string directory = TableDirectory(tableFile);
     string withExtension = WithDefaultExtension(base.c_str(), ".KX");
     // Resolved against the table's directory, not the current one: a relative name means the table's neighbour.
-    string full = directory.IsEmpty() ? FullPath(withExtension.c_str())
-                                      : ResolvePath(directory.c_str(), withExtension.c_str());
+    string full =
+        directory.IsEmpty() ? FullPath(withExtension.c_str()) : ResolvePath(directory.c_str(), withExtension.c_str());
     string result = wantRelative && !directory.IsEmpty() ? CombinePath(directory.c_str(), full.c_str()) : full;
     if (result == fileName && wantRelative == relative)
         return false;

@@ -97,7 +97,8 @@ TEST(IndexList, RelativeNamesAreTheTablesNeighbours) {
     // A name elsewhere on the same root becomes relative with "..".
     std::string other = Path({"other", "x"});
     EXPECT_TRUE(list.Convert(other.c_str(), true, table.c_str()));
-    EXPECT_EQ(std::string(list.FileName().c_str()), std::string("..") + PathSeparator() + "other" + PathSeparator() + "x.KX");
+    EXPECT_EQ(std::string(list.FileName().c_str()),
+              std::string("..") + PathSeparator() + "other" + PathSeparator() + "x.KX");
 }
 
 TEST(IndexList, ValidationMessages) {

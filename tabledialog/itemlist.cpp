@@ -4,8 +4,7 @@
 
 ItemList::Texts::~Texts() = default;
 
-ItemList::ItemList(HWND dialog, int id, WindowPort *owner, Texts *texts)
-    : ListView(dialog, id, owner), texts(texts) {
+ItemList::ItemList(HWND dialog, int id, WindowPort *owner, Texts *texts) : ListView(dialog, id, owner), texts(texts) {
     Prepare();
 }
 

@@ -164,9 +164,7 @@ int SheetDriver::Rows(HWND dialog, int list) {
     return static_cast<int>(SendMessageA(Control(dialog, list), LVM_GETITEMCOUNT, 0, 0));
 }
 
-HWND SheetDriver::Page(HWND sheet) {
-    return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0));
-}
+HWND SheetDriver::Page(HWND sheet) { return reinterpret_cast<HWND>(SendMessageA(sheet, PSM_GETCURRENTPAGEHWND, 0, 0)); }
 
 void SheetDriver::ShowPage(HWND sheet, int index) { SendMessageA(sheet, PSM_SETCURSEL, index, 0); }
 
@@ -198,7 +196,8 @@ bool SaveWindowBitmap(HWND window, const char *path) {
     file.bfSize = file.bfOffBits + stride * height;
     bool ok = false;
     if (FILE *out = std::fopen(path, "wb")) {
-        ok = std::fwrite(&file, sizeof file, 1, out) == 1 && std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
+        ok = std::fwrite(&file, sizeof file, 1, out) == 1 &&
+             std::fwrite(&info.bmiHeader, sizeof info.bmiHeader, 1, out) == 1 &&
              std::fwrite(bits, stride * height, 1, out) == 1;
         std::fclose(out);
     }

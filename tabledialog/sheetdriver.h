@@ -24,8 +24,8 @@ class SheetDriver {
 
     // Helpers for steps; controls are found among all the dialog's descendants (pages, panes).
     static HWND Control(HWND dialog, int id);
-    void Click(HWND dialog, int id);         // posts the button's command; fails when it is disabled or hidden
-    void Toggle(HWND dialog, int id);        // clicks a check box or radio button (sent: its state changes now)
+    void Click(HWND dialog, int id);  // posts the button's command; fails when it is disabled or hidden
+    void Toggle(HWND dialog, int id); // clicks a check box or radio button (sent: its state changes now)
     static void Type(HWND dialog, int id, const char *text);
     static std::string Text(HWND dialog, int id);
     static bool Enabled(HWND dialog, int id);

@@ -10,8 +10,7 @@
 
 namespace {
 const char kCaption[] = "Table structure";
-const char kIndexWarning[] =
-    "One or more indexed fields changed. Check Indexes page to review index definitions.";
+const char kIndexWarning[] = "One or more indexed fields changed. Check Indexes page to review index definitions.";
 } // namespace
 
 // ---- pages

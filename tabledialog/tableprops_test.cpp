@@ -41,8 +41,8 @@ struct Existing {
     const KTBL_LinkFileDesc *links[2] = {&table, &index};
     Index byPrice{7, "ByPrice", 1, {1}, ktbl::kIndexUnique};
     const KTBL_IndexDesc *indexes[1] = {&byPrice.Desc()};
-    CreateTableParams params = {sizeof(CreateTableParams), nullptr, "C:\\data\\t.KTBL", fields, 2, links, 2,
-                                indexes, 1};
+    CreateTableParams params = {
+        sizeof(CreateTableParams), nullptr, "C:\\data\\t.KTBL", fields, 2, links, 2, indexes, 1};
     EditStructParams edit;
     Existing() {
         edit.fileName = "C:\\data\\t.KTBL";
@@ -153,9 +153,9 @@ TEST(TableSheet, ExistingFieldsShowTheirColumnTexts) {
     });
     EXPECT_FALSE(TableProps::Show(t.edit, true));
     ExpectNoFailures(d);
-    const std::vector<std::string> expected = {"Name", "1", "Text", "Length:20 Multiline", "Price", "2", "Number",
-                                               "Unsigned Integer", "ByPrice", "7", "Unique", "1", "Price",
-                                               "C:\\data\\t.KX"};
+    const std::vector<std::string> expected = {
+        "Name",   "1", "Text",  "Length:20 Multiline", "Price", "2", "Number", "Unsigned Integer", "ByPrice", "7",
+        "Unique", "1", "Price", "C:\\data\\t.KX"};
     EXPECT_EQ(texts, expected);
 }
 
@@ -191,20 +191,23 @@ TEST(TableSheet, ADuplicateNameInOtherCaseIsRefusedAndTheFieldDialogReopens) {
     SheetDriver d;
     std::string reopenedName;
     d.On(kSheet, [&](HWND sheet) { d.Click(D::Page(sheet), IDC_TD_ADD); })
-        .On("Field", [&](HWND field) {
-            FillField(d, field, "pRICE", "9");
-            d.Click(field, IDOK);
-        })
-        .On("Field", [&](HWND field) {
-            reopenedName = D::Text(field, IDC_TD_NAME);
-            D::Type(field, IDC_TD_ID, "1"); // now the id is the first field's
-            D::Type(field, IDC_TD_NAME, "Amount");
-            d.Click(field, IDOK);
-        })
-        .On("Field", [&](HWND field) {
-            D::Type(field, IDC_TD_ID, "3");
-            d.Click(field, IDOK);
-        })
+        .On("Field",
+            [&](HWND field) {
+                FillField(d, field, "pRICE", "9");
+                d.Click(field, IDOK);
+            })
+        .On("Field",
+            [&](HWND field) {
+                reopenedName = D::Text(field, IDC_TD_NAME);
+                D::Type(field, IDC_TD_ID, "1"); // now the id is the first field's
+                D::Type(field, IDC_TD_NAME, "Amount");
+                d.Click(field, IDOK);
+            })
+        .On("Field",
+            [&](HWND field) {
+                D::Type(field, IDC_TD_ID, "3");
+                d.Click(field, IDOK);
+            })
         .On(kSheet, [&](HWND sheet) {
             EXPECT_EQ(D::Rows(D::Page(sheet), IDC_TD_LIST), 3);
             d.Click(sheet, IDOK);
@@ -245,25 +248,26 @@ TEST(TableSheet, ChangingAnIndexedFieldMarksTheIndexAndWarnsOnce) {
                 d.Click(D::Page(sheet), IDC_TD_EDIT);
             })
         .On("Field", [&](HWND field) { d.Click(field, IDOK); })
-        .On(kSheet, [&](HWND sheet) {
-            D::ShowPage(sheet, 1);
-            HWND page = D::Page(sheet);
-            LVITEMA item = {};
-            item.mask = LVIF_IMAGE;
-            SendMessageA(SheetDriver::Control(page, IDC_TD_LIST), LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
-            imageAfterChange = item.iImage;
-            D::SelectRows(page, IDC_TD_LIST, {0});
-            d.Click(page, IDC_TD_DELETE);
-        })
+        .On(kSheet,
+            [&](HWND sheet) {
+                D::ShowPage(sheet, 1);
+                HWND page = D::Page(sheet);
+                LVITEMA item = {};
+                item.mask = LVIF_IMAGE;
+                SendMessageA(SheetDriver::Control(page, IDC_TD_LIST), LVM_GETITEMA, 0, reinterpret_cast<LPARAM>(&item));
+                imageAfterChange = item.iImage;
+                D::SelectRows(page, IDC_TD_LIST, {0});
+                d.Click(page, IDC_TD_DELETE);
+            })
         // The index file is still named: the page stays invalid until the name goes.
         .On(kSheet, [&](HWND sheet) {
-        HWND page = D::Page(sheet);
-        EXPECT_EQ(D::Rows(page, IDC_TD_LIST), 0);
-        EXPECT_FALSE(D::Enabled(sheet, IDOK));
-        D::Type(page, IDC_TD_NAME, "");
-        okAfterDelete = D::Enabled(sheet, IDOK);
-        d.Click(sheet, IDOK);
-    });
+            HWND page = D::Page(sheet);
+            EXPECT_EQ(D::Rows(page, IDC_TD_LIST), 0);
+            EXPECT_FALSE(D::Enabled(sheet, IDOK));
+            D::Type(page, IDC_TD_NAME, "");
+            okAfterDelete = D::Enabled(sheet, IDOK);
+            d.Click(sheet, IDOK);
+        });
     EXPECT_TRUE(TableProps::Show(t.edit, true));
     ExpectNoFailures(d);
     EXPECT_FALSE(okAfterChange);
@@ -285,24 +289,28 @@ TEST(TableSheet, AddingAnIndexNamesTheIndexFileAfterTheTable) {
     p.fileName = "C:\\data\\stock";
     std::string indexFile;
     d.On(kSheet, [&](HWND sheet) { d.Click(D::Page(sheet), IDC_TD_ADD); })
-        .On("Field", [&](HWND field) {
-            FillField(d, field, "Code", "1");
-            d.Click(field, IDOK);
-        })
-        .On(kSheet, [&](HWND sheet) {
-            D::ShowPage(sheet, 1);
-            d.Click(D::Page(sheet), IDC_TD_ADD);
-        })
-        .On("Index", [&](HWND index) {
-            D::Type(index, IDC_TD_NAME, "ByCode");
-            D::Type(index, IDC_TD_ID, "4");
-            d.Click(index, IDC_TD_ADD);
-        })
-        .On("Key field", [&](HWND key) {
-            // One field offered: it is chosen already.
-            EXPECT_TRUE(D::Enabled(key, IDOK));
-            d.Click(key, IDOK);
-        })
+        .On("Field",
+            [&](HWND field) {
+                FillField(d, field, "Code", "1");
+                d.Click(field, IDOK);
+            })
+        .On(kSheet,
+            [&](HWND sheet) {
+                D::ShowPage(sheet, 1);
+                d.Click(D::Page(sheet), IDC_TD_ADD);
+            })
+        .On("Index",
+            [&](HWND index) {
+                D::Type(index, IDC_TD_NAME, "ByCode");
+                D::Type(index, IDC_TD_ID, "4");
+                d.Click(index, IDC_TD_ADD);
+            })
+        .On("Key field",
+            [&](HWND key) {
+                // One field offered: it is chosen already.
+                EXPECT_TRUE(D::Enabled(key, IDOK));
+                d.Click(key, IDOK);
+            })
         .On("Index", [&](HWND index) { d.Click(index, IDOK); })
         .On(kSheet, [&](HWND sheet) {
             HWND page = D::Page(sheet);

@@ -73,7 +73,8 @@ bool TablesDlg::ReadNumber(int id, uint32_t &value) {
     return true;
 }
 
-void TablesDlg::ShowOnly(const std::vector<int> &edits, const std::vector<int> &buttons, const std::vector<int> &spins) {
+void TablesDlg::ShowOnly(const std::vector<int> &edits, const std::vector<int> &buttons,
+                         const std::vector<int> &spins) {
     for (int id : edits)
         SendItem(id, EM_SETREADONLY, TRUE);
     for (int id : buttons)

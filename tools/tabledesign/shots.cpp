@@ -92,10 +92,7 @@ int main(int argc, char **argv) {
                 Shot(key, "07-key-field");
                 d.Click(key, IDOK);
             })
-        .On("Index",
-            [&](HWND index) {
-                d.Click(index, IDC_TD_ADD);
-            })
+        .On("Index", [&](HWND index) { d.Click(index, IDC_TD_ADD); })
         .On("Key field",
             [&](HWND key) {
                 D::SelectRows(key, IDC_TD_LIST, {0});
@@ -120,12 +117,11 @@ int main(int argc, char **argv) {
                 d.Toggle(field, IDC_TD_INTEGER);
                 d.Click(field, IDOK);
             })
-        .On("Table structure",
-            [&](HWND sheet) {
-                D::ShowPage(sheet, 1);
-                Shot(sheet, "10-indexes-problem");
-                d.Click(sheet, IDCANCEL);
-            });
+        .On("Table structure", [&](HWND sheet) {
+            D::ShowPage(sheet, 1);
+            Shot(sheet, "10-indexes-problem");
+            d.Click(sheet, IDCANCEL);
+        });
     bool confirmed = TableProps::Show(p, true);
     for (const std::string &f : d.failures)
         std::fprintf(stderr, "%s\n", f.c_str());

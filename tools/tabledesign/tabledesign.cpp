@@ -8,8 +8,8 @@
 #include "appframe/vtapp/format.h"
 #include "appframe/vtapp/frame.h"
 #include "appframe/vtfile/paths.h"
-#include "tabledialog/sheetdialog.h"
 #include "platform/os/os.h"
+#include "tabledialog/sheetdialog.h"
 #include "tables/ktbl.h"
 
 #include <windows.h>
@@ -89,8 +89,9 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
             return 2;
         }
         if (FileExists(words[0].c_str()) || FileExists(WithDefaultExtension(words[0].c_str(), ".KTBL").c_str()))
-            return Edit(FileExists(words[0].c_str()) ? words[0]
-                                                     : std::string(WithDefaultExtension(words[0].c_str(), ".KTBL").c_str()),
+            return Edit(FileExists(words[0].c_str())
+                            ? words[0]
+                            : std::string(WithDefaultExtension(words[0].c_str(), ".KTBL").c_str()),
                         false);
         return Create(words[0]);
     } catch (const VantorException &error) {
