@@ -2,15 +2,12 @@
 #include "app/entry.h"
 #include "app/skyglass.h"
 #include "appframe/vtapp/frame.h"
-#include "tabledialog/sheetdialog.h"
 #include "view/viewclass.h"
 
 void StartUp() {
     RegisterViewWindowClass(); // "3DPOINTS", and the wait cursor
     Skyglass::RegisterWindowClass();
     VTAppReset();
-    // Tables created interactively or restructured show the structure sheet.
-    InstallTableStructureSheet();
 }
 
 int WINAPI WinMain(HINSTANCE instance, HINSTANCE previous, LPSTR commandLine, int show) {

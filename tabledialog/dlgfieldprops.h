@@ -12,11 +12,11 @@ class DlgFieldProps : public TablesDlg {
     class FieldProps : public TablesDlg {
       public:
         FieldProps(DlgFieldProps &owner, const char *templateName, uint32_t type);
-        // The pane's copy takes the descriptor's length and options when it is of the pane's type.
+        // 44: the pane's copy takes the descriptor's length and options when it is of the pane's type.
         virtual void Start(const KTBL_FieldDesc &d);
-        // 44: the pane's values are acceptable.
+        // 45: the pane's values are acceptable.
         virtual bool IsValid();
-        // 45: puts the copy into the controls; 46: enables them.
+        // 46: puts the copy into the controls; 47: enables them.
         virtual void Load() = 0;
         virtual void Enabling() {}
 

@@ -3,6 +3,7 @@
 
 #include "appframe/vtapp/boxrecorder.h"
 #include "appframe/vtfile/paths.h"
+#include "tabledialog/savename.h"
 #include "tabledialog/sheetdriver.h"
 #include "tabledialog/tabledialog_ids.h"
 #include "tables/ktbl.h"
@@ -360,4 +361,52 @@ TEST(TableSheet, AReadOnlySheetOnlyShows) {
         });
     EXPECT_TRUE(TableProps::Show(t.edit, false));
     ExpectNoFailures(d);
+}
+
+namespace {
+// Answers the save-file dialog with a fixed name and records where it started.
+class ScriptedSaveName : public SaveNameDialog {
+  public:
+    explicit ScriptedSaveName(const char *answer) : answer(answer), previous(SetSaveNameDialog(this)) {}
+    ~ScriptedSaveName() override { SetSaveNameDialog(previous); }
+    bool Ask(HWND, const char *title, const char *, string &name) override {
+        titles.push_back(title);
+        starts.push_back(name.c_str());
+        name = string(answer);
+        return true;
+    }
+    const char *answer;
+    std::vector<std::string> titles, starts;
+
+  private:
+    SaveNameDialog *previous;
+};
+} // namespace
+
+TEST(TableSheet, BrowsingNamesTheTableAndTheIndexFile) {
+    Existing t;
+    SheetDriver d;
+    std::string tableName, indexName;
+    ScriptedSaveName answer("C:\\other\\copy");
+    d.On(kSheet, [&](HWND sheet) { d.Click(D::Page(sheet), IDC_TD_BROWSE); })
+        .On(kSheet,
+            [&](HWND sheet) {
+                tableName = D::Text(D::Page(sheet), IDC_TD_NAME);
+                D::ShowPage(sheet, 1);
+                d.Toggle(D::Page(sheet), IDC_TD_RELATIVE);
+                d.Click(D::Page(sheet), IDC_TD_BROWSE);
+            })
+        .On(kSheet, [&](HWND sheet) {
+            indexName = D::Text(D::Page(sheet), IDC_TD_NAME);
+            d.Click(sheet, IDOK);
+        });
+    EXPECT_TRUE(TableProps::Show(t.edit, true));
+    ExpectNoFailures(d);
+    EXPECT_EQ(answer.titles, (std::vector<std::string>{"Create new table", "Create index file"}));
+    EXPECT_EQ(answer.starts, (std::vector<std::string>{"C:\\data\\t.KTBL", "..\\data\\t.KX"}));
+    EXPECT_EQ(tableName, "C:\\other\\copy.KTBL");
+    // Relative to the table's new folder.
+    EXPECT_EQ(indexName, "copy.KX");
+    EXPECT_STREQ(t.edit.fileName.c_str(), "C:\\other\\copy.KTBL");
+    EXPECT_STREQ(t.edit.links[1].name, "copy.KX");
 }
