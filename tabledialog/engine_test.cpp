@@ -27,7 +27,8 @@ struct Scratch {
     Scratch() {
         string name = TempFileName("TDE");
         os::RemoveFile(name.c_str());
-        base = name.c_str();
+        // Without the ".tmp": the sheet adds ".KTBL" only to a name without an extension.
+        base = std::string(DirectoryPart(name.c_str()).c_str()) + BaseName(name.c_str()).c_str();
     }
     ~Scratch() {
         for (const char *ext : {".KTBL", ".KX", "-copy.KTBL", "-copy.KX"})
@@ -176,4 +177,39 @@ TEST(EngineWithSheet, EditingTheStructureCopiesTheRecordsByTheFieldMap) {
     EXPECT_STREQ(second->Fields()->Item(1)->Text().c_str(), "t1");
     EXPECT_STREQ(second->Fields()->Item(2)->Text().c_str(), "2");
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+TEST(EngineWithSheet, RetryAfterAFailedCreationReopensTheSheetWithWhatWasTried) {
+    Installed sheet;
+    BoxRecorder boxes;
+    boxes.Answer(box::IdRetry);
+    Scratch files;
+    // The name first chosen is taken already: creation fails and the user tries again with another name.
+    std::string taken = files.base + ".KTBL";
+    KTBL_FieldDesc code = {148, 1, 4, ktbl::kNumber, "Code", ktbl::kNumberInteger};
+    const KTBL_FieldDesc *fields[1] = {&code};
+    ASSERT_TRUE(CreateTable(nullptr, taken.c_str(), 0, fields, 1, nullptr, 0, nullptr, 0));
+    SheetDriver d;
+    std::string retriedName;
+    int retriedRows = 0;
+    d.On(kSheet, [&](HWND sheet) { D::Type(D::Page(sheet), IDC_TD_NAME, taken.c_str()); });
+    AddField(d, "Title", "2", IDC_TD_TYPE_TEXT);
+    d.On(kSheet, [&](HWND sheet) { d.Click(sheet, IDOK); })
+        .On(kSheet, [&](HWND sheet) {
+            HWND page = D::Page(sheet);
+            retriedName = D::Text(page, IDC_TD_NAME);
+            retriedRows = D::Rows(page, IDC_TD_LIST);
+            D::Type(page, IDC_TD_NAME, (files.base + "-copy").c_str());
+            d.Click(sheet, IDOK);
+        });
+    string name("");
+    iref<Table> table = CreateTableInteractively(nullptr, &name, 0);
+    ExpectNoFailures(d);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(retriedName, taken);
+    EXPECT_EQ(retriedRows, 1);
+    EXPECT_EQ(std::string(name.c_str()), files.base + "-copy.KTBL");
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Unable to create the table. Error code " + Hex(80)); // ERROR_FILE_EXISTS
+    EXPECT_STREQ(table->Fields()->Item(1)->Name().c_str(), "Title");
 }

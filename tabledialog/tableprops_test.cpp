@@ -410,3 +410,29 @@ TEST(TableSheet, BrowsingNamesTheTableAndTheIndexFile) {
     EXPECT_STREQ(t.edit.fileName.c_str(), "C:\\other\\copy.KTBL");
     EXPECT_STREQ(t.edit.links[1].name, "copy.KX");
 }
+
+TEST(TableSheet, ADoubleClickOnARowEditsIt) {
+    Existing t;
+    SheetDriver d;
+    std::string editedName;
+    d.On(kSheet,
+         [&](HWND sheet) {
+             HWND list = SheetDriver::Control(D::Page(sheet), IDC_TD_LIST);
+             RECT row = {LVIR_BOUNDS, 0, 0, 0};
+             SendMessageA(list, LVM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&row));
+             LPARAM at = MAKELPARAM(row.left + 20, (row.top + row.bottom) / 2);
+             PostMessageA(list, WM_LBUTTONDOWN, MK_LBUTTON, at);
+             PostMessageA(list, WM_LBUTTONUP, 0, at);
+             PostMessageA(list, WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+             PostMessageA(list, WM_LBUTTONUP, 0, at);
+         })
+        .On("Field",
+            [&](HWND field) {
+                editedName = D::Text(field, IDC_TD_NAME);
+                d.Click(field, IDCANCEL);
+            })
+        .On(kSheet, [&](HWND sheet) { d.Click(sheet, IDCANCEL); });
+    EXPECT_FALSE(TableProps::Show(t.edit, true));
+    ExpectNoFailures(d);
+    EXPECT_EQ(editedName, "Price");
+}
