@@ -60,7 +60,7 @@ string TableProps::IndexesPage::ItemText(void *object, int column) {
 
 LRESULT TableProps::IndexesPage::InitDialog() {
     ShowName();
-    MakeList({"Name", "ID", "Options", "Field Count", "Field Names"}, {11, 5, 9, 10, 16});
+    MakeList({"Name", "ID", "Options", "Field Count", "Field Names"}, {11, 5, 9, 11, 16});
     if (props.IsReadOnly()) {
         SendItem(IDC_TD_NAME, EM_SETREADONLY, TRUE);
         ::EnableWindow(Item(IDC_TD_RELATIVE), FALSE);

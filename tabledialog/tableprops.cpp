@@ -36,10 +36,6 @@ LRESULT TableProps::Page::Notify(NMHDR *header) {
     return 0;
 }
 
-LRESULT TableProps::Page::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
-    return PropSheetPage::HandleMessage(message, wParam, lParam);
-}
-
 void TableProps::Page::EnableListButtons(int rowCount) {
     std::vector<int> selected = list ? list->Selection() : std::vector<int>();
     bool editable = !props.IsReadOnly();

@@ -24,7 +24,6 @@ class TableProps : public PropSheet {
         ItemList *List() { return list.get(); }
 
         LRESULT Notify(NMHDR *header) override;
-        LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
         // Enables the controls by the rules and recomputes the page's validity.
         virtual void Refresh() = 0;
         // The row activated by double click or Enter: the page's edit command.
