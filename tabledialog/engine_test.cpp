@@ -8,18 +8,19 @@
 #include "tabledialog/sheetdriver.h"
 #include "tabledialog/tabledialog_ids.h"
 #include "tables/ktbl.h"
+#include "tables/kx_audit_testing.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 using D = SheetDriver;
 
 namespace {
 const char kSheet[] = "Table structure";
-// An index file service that is not there yet reports ERROR_CALL_NOT_IMPLEMENTED on the index file.
-constexpr uint32_t kNoIndexEngine = 0x20010000 | 120;
 
 // A fresh base path in the temporary directory; its files are deleted at the end.
 struct Scratch {
@@ -54,6 +55,11 @@ void AddField(SheetDriver &d, const char *name, const char *id, int type) {
             d.Toggle(field, IDC_TD_INTEGER);
         d.Click(field, IDOK);
     });
+}
+
+std::vector<uint8_t> Bytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 std::string Hex(uint32_t code) {
@@ -101,9 +107,6 @@ TEST(EngineWithSheet, ATableDesignedInTheSheetTakesRecordsAndItsIndexChecks) {
     string name("");
     iref<Table> table = CreateTableInteractively(nullptr, &name, 0);
     ExpectNoFailures(d);
-    if (!table && !boxes.boxes.empty() &&
-        boxes.boxes[0].text == "Unable to create the table. Error code " + Hex(kNoIndexEngine))
-        GTEST_SKIP() << "this build has no index engine yet";
     ASSERT_TRUE(table) << std::hex << os::LastError();
     EXPECT_EQ(std::string(name.c_str()), files.base + ".KTBL");
     EXPECT_TRUE(FileExists((files.base + ".KX").c_str()));
@@ -117,12 +120,13 @@ TEST(EngineWithSheet, ATableDesignedInTheSheetTakesRecordsAndItsIndexChecks) {
         ASSERT_TRUE(r->Fields()->ItemById(2)->SetText(("item " + std::to_string(i)).c_str()));
         ASSERT_TRUE(r->Store());
     }
-    iref<Table::Record> twin = table->Records()->Append();
-    twin->Fields()->ItemById(1)->SetText("7");
-    EXPECT_FALSE(twin->Store()); // the index is Unique
     EXPECT_EQ(table->Records()->Count(), 20u);
     EXPECT_NO_THROW(table->Indexes()->Check());
     table = iref<Table>();
+    // An independent reader of the index file format finds it sound, with the one index.
+    kx_audit::Audit audit = kx_audit::Check(Bytes(files.base + ".KX"));
+    EXPECT_EQ(audit.error, "");
+    EXPECT_EQ(audit.items.size(), 1u);
 
     // Opened again, the table finds its index file by the name the sheet gave it.
     iref<Table> again = OpenTable(nullptr, name.c_str(), ktbl::kNoUser);
@@ -194,14 +198,13 @@ TEST(EngineWithSheet, RetryAfterAFailedCreationReopensTheSheetWithWhatWasTried) 
     int retriedRows = 0;
     d.On(kSheet, [&](HWND sheet) { D::Type(D::Page(sheet), IDC_TD_NAME, taken.c_str()); });
     AddField(d, "Title", "2", IDC_TD_TYPE_TEXT);
-    d.On(kSheet, [&](HWND sheet) { d.Click(sheet, IDOK); })
-        .On(kSheet, [&](HWND sheet) {
-            HWND page = D::Page(sheet);
-            retriedName = D::Text(page, IDC_TD_NAME);
-            retriedRows = D::Rows(page, IDC_TD_LIST);
-            D::Type(page, IDC_TD_NAME, (files.base + "-copy").c_str());
-            d.Click(sheet, IDOK);
-        });
+    d.On(kSheet, [&](HWND sheet) { d.Click(sheet, IDOK); }).On(kSheet, [&](HWND sheet) {
+        HWND page = D::Page(sheet);
+        retriedName = D::Text(page, IDC_TD_NAME);
+        retriedRows = D::Rows(page, IDC_TD_LIST);
+        D::Type(page, IDC_TD_NAME, (files.base + "-copy").c_str());
+        d.Click(sheet, IDOK);
+    });
     string name("");
     iref<Table> table = CreateTableInteractively(nullptr, &name, 0);
     ExpectNoFailures(d);

@@ -5,13 +5,15 @@
 #include "platform/os/os.h"
 #include "tabledialog/tabledialog_ids.h"
 #include "tables/ktbl.h"
+#include "tables/kx_audit_testing.h"
 
 #include <windows.h>
 
 #include <commctrl.h>
 #include <cstdio>
 #include <cstring>
-#include <functional>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -51,8 +53,6 @@ HWND WaitFor(const char *caption, const char *other = nullptr) {
     std::fprintf(stderr, "no window \"%s\"\n", caption);
     return nullptr;
 }
-
-bool skipped = false;
 
 // Clicks a button once it is enabled (the other process may still be finishing the step before).
 bool Click(HWND dialog, int id) {
@@ -131,11 +131,9 @@ bool Design(const std::string &base) {
     GetWindowTextA(done, caption, sizeof caption);
     GetDlgItemTextA(done, 0xFFFF, text, sizeof text);
     if (std::strstr(caption, "error")) {
-        // A build without the index engine cannot make the index file: say so, and leave.
-        skipped = std::strstr(text, "Error code 0x20010078") != nullptr;
         std::fprintf(stderr, "%s\n", text);
         Click(done, IDCANCEL);
-        return skipped;
+        return false;
     }
     return Click(done, IDOK);
 }
@@ -165,10 +163,6 @@ int main(int argc, char **argv) {
     GetExitCodeProcess(process.hProcess, &code);
     CloseHandle(process.hThread);
     CloseHandle(process.hProcess);
-    if (designed && skipped) {
-        std::printf("skipped: this build has no index engine yet\n");
-        return 77;
-    }
     if (!designed || code != 0) {
         std::fprintf(stderr, "designing failed (exit code %lu)\n", code);
         return 1;
@@ -183,6 +177,15 @@ int main(int argc, char **argv) {
         } else {
             table->Indexes()->Check();
         }
+    }
+    // The index file read by a reader independent of the engine.
+    std::ifstream in(base + ".KX", std::ios::binary);
+    kx_audit::Audit audit =
+        kx_audit::Check(std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()));
+    in.close();
+    if (!audit.error.empty() || audit.items.size() != 1) {
+        std::fprintf(stderr, "the index file does not read back: %s\n", audit.error.c_str());
+        ok = false;
     }
     for (const char *ext : {".KTBL", ".KX"})
         os::RemoveFile((base + ext).c_str());
