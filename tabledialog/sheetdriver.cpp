@@ -206,3 +206,50 @@ bool SaveWindowBitmap(HWND window, const char *path) {
     ReleaseDC(window, screen);
     return ok;
 }
+
+namespace {
+bool IsGroupBox(HWND window) {
+    char cls[16] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    return lstrcmpiA(cls, "Button") == 0 && (GetWindowLongA(window, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+std::string Describe(HWND window) {
+    char cls[32] = "", text[64] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    GetWindowTextA(window, text, sizeof text);
+    return std::string(cls) + " " + std::to_string(GetDlgCtrlID(window)) + " \"" + text + "\"";
+}
+} // namespace
+
+std::vector<std::string> LayoutProblems(HWND dialog) {
+    std::vector<std::string> problems;
+    RECT client;
+    GetClientRect(dialog, &client);
+    std::vector<std::pair<HWND, RECT>> controls;
+    for (HWND child = GetWindow(dialog, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        if (!IsWindowVisible(child))
+            continue;
+        RECT r;
+        GetWindowRect(child, &r);
+        MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT *>(&r), 2);
+        if (r.left < client.left || r.top < client.top || r.right > client.right || r.bottom > client.bottom)
+            problems.push_back(Describe(child) + " leaves its dialog");
+        char cls[16] = "";
+        GetClassNameA(child, cls, sizeof cls);
+        if (lstrcmpA(cls, "#32770") == 0) {
+            for (const std::string &p : LayoutProblems(child))
+                problems.push_back(p);
+            continue; // a page or pane: its own controls were checked, it may lie in a frame
+        }
+        if (lstrcmpiA(cls, "msctls_updown32") == 0)
+            continue; // sits on its buddy edit by design
+        for (const auto &other : controls) {
+            RECT overlap;
+            if (!IsGroupBox(child) && !IsGroupBox(other.first) && IntersectRect(&overlap, &r, &other.second))
+                problems.push_back(Describe(child) + " overlaps " + Describe(other.first));
+        }
+        controls.push_back({child, r});
+    }
+    return problems;
+}

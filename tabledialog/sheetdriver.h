@@ -55,5 +55,8 @@ class SheetDriver {
 
 // The top-level dialog of this thread that takes input now (null when none).
 HWND TopDialog();
+// What is untidy in a dialog's layout: a visible control that leaves its parent's client area, or two visible
+// sibling controls that overlap (a group box may hold others). Child dialogs (pages, panes) are looked into.
+std::vector<std::string> LayoutProblems(HWND dialog);
 // Saves the window's pixels as read from the screen into a 24-bit BMP file.
 bool SaveWindowBitmap(HWND window, const char *path);

@@ -436,3 +436,51 @@ TEST(TableSheet, ADoubleClickOnARowEditsIt) {
     ExpectNoFailures(d);
     EXPECT_EQ(editedName, "Price");
 }
+
+TEST(TableSheet, EveryPageAndDialogIsLaidOutTidily) {
+    Existing t;
+    SheetDriver d;
+    std::vector<std::string> problems;
+    auto check = [&](HWND window) {
+        for (const std::string &p : LayoutProblems(window))
+            problems.push_back(p);
+    };
+    d.On(kSheet,
+         [&](HWND sheet) {
+             check(sheet);
+             D::SelectRows(D::Page(sheet), IDC_TD_LIST, {0});
+             d.Click(D::Page(sheet), IDC_TD_EDIT);
+         })
+        .On("Field",
+            [&](HWND field) {
+                for (int type : {IDC_TD_TYPE_NUMBER, IDC_TD_TYPE_BOOLEAN, IDC_TD_TYPE_TEXT}) {
+                    d.Toggle(field, type);
+                    check(field);
+                }
+                d.Click(field, IDCANCEL);
+            })
+        .On(kSheet,
+            [&](HWND sheet) {
+                D::ShowPage(sheet, 1);
+                check(sheet);
+                D::SelectRows(D::Page(sheet), IDC_TD_LIST, {0});
+                d.Click(D::Page(sheet), IDC_TD_EDIT);
+            })
+        .On("Index",
+            [&](HWND index) {
+                check(index);
+                D::SelectRows(index, IDC_TD_LIST, {0});
+                d.Click(index, IDC_TD_EDIT);
+            })
+        .On("Key field",
+            [&](HWND key) {
+                check(key);
+                d.Click(key, IDCANCEL);
+            })
+        .On("Index", [&](HWND index) { d.Click(index, IDCANCEL); })
+        .On(kSheet, [&](HWND sheet) { d.Click(sheet, IDCANCEL); });
+    EXPECT_FALSE(TableProps::Show(t.edit, true));
+    ExpectNoFailures(d);
+    for (const std::string &p : problems)
+        ADD_FAILURE() << p;
+}

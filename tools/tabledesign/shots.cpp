@@ -1,6 +1,6 @@
 // tabledesign_shots.exe DIR: walks through the structure sheet and its dialogs as a new user would, saving a
 // picture of each page and dialog into DIR (BMP files; tools/tabledesign/shots.sh turns them into PNG at 96 and
-// 144 DPI). A hand-run tool, not a test.
+// 144 DPI), and saying what is untidy in their layouts. A hand-run tool, not a test.
 #include "appframe/vtapp/boxrecorder.h"
 #include "appframe/vtapp/frame.h"
 #include "tabledialog/sheetdriver.h"
@@ -16,8 +16,13 @@
 namespace {
 using D = SheetDriver;
 std::string folder;
+int untidy = 0;
 
 void Shot(HWND window, const char *name) {
+    for (const std::string &problem : LayoutProblems(window)) {
+        std::fprintf(stderr, "%s: %s\n", name, problem.c_str());
+        ++untidy;
+    }
     std::string path = folder + "\\" + name + ".bmp";
     if (!SaveWindowBitmap(window, path.c_str()))
         std::fprintf(stderr, "could not save %s\n", path.c_str());
@@ -127,5 +132,5 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "%s\n", f.c_str());
     std::printf("confirmed %d, %u boxes, %s\n", confirmed, static_cast<unsigned>(boxes.boxes.size()),
                 d.Finished() ? "finished" : "unfinished");
-    return d.failures.empty() && d.Finished() ? 0 : 1;
+    return d.failures.empty() && d.Finished() && untidy == 0 ? 0 : 1;
 }
