@@ -6,8 +6,6 @@
 #include <cstring>
 
 namespace {
-string Joined(list<aref<char>> &words, const char *separator) { return Join(words, separator); }
-
 void AddWord(list<aref<char>> &words, const char *word) { words.Add(new aref<char>(word)); }
 
 unsigned char Folded(unsigned char c) {
@@ -57,14 +55,14 @@ string FieldOptionsText(const KTBL_FieldDesc &field) {
     default:
         break;
     }
-    return Joined(words, nullptr);
+    return Join(words, nullptr);
 }
 
 string IndexOptionsText(uint32_t flags) {
     list<aref<char>> words;
     if (flags & ktbl::kIndexUnique)
         AddWord(words, "Unique");
-    return Joined(words, ", ");
+    return Join(words, ", ");
 }
 
 string KeyOptionsText(uint32_t flags) {
@@ -72,7 +70,7 @@ string KeyOptionsText(uint32_t flags) {
     AddWord(words, (flags & ktbl::kKeyDescending) ? "Descending" : "Ascending");
     if (flags & ktbl::kKeyIgnoreCase)
         AddWord(words, "Ignore case");
-    return Joined(words, ", ");
+    return Join(words, ", ");
 }
 
 string IdText(uint32_t id) { return Format(16, "%u", id); }

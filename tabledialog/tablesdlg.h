@@ -34,7 +34,7 @@ class TablesDlg : public DDialog {
   protected:
     // Lists whose notifications this dialog hands on.
     void Register(ItemList *list) { lists.push_back(list); }
-    // Sets the image of edit/check/radio/spin controls for a dialog that only shows.
+    // For a dialog that only shows: the edits become read-only, the buttons and spin controls disabled.
     void ShowOnly(const std::vector<int> &edits, const std::vector<int> &buttons, const std::vector<int> &spins);
 
   private:
