@@ -16,6 +16,7 @@
 
 #include <commctrl.h>
 #include <string>
+#include <vector>
 
 namespace {
 const char kTitle[] = "Vantor Table Design";
