@@ -36,13 +36,8 @@ struct ModelTable : KeyedTable {
         : KeyedTable({ktbl_testing::Field(1, "A", ktbl::kNumber, 4, ktbl::kNumberInteger),
                       ktbl_testing::Field(2, "B", ktbl::kNumber, 4, ktbl::kNumberInteger)},
                      {{1, "ByAB", 0, {0, 1}, ktbl::kIndexUnique}, {2, "ByB", 0, {1}}}) {
-        if (!table)
-            return;
-        TableStructure s = D().Structure();
-        table = iref<Table>();
-        KX_Params params = {32, 1, 1, pageSize, 0, 0, 0, 0};
-        delete CreateIndexFile(nullptr, temp.path.c_str(), ktbl::kNewIndexFile, s.links, s.indexes, &params);
-        table = OpenTable(nullptr, temp.path.c_str(), ktbl::kNoUser);
+        if (table)
+            Repage(pageSize);
     }
 };
 
