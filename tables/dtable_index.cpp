@@ -1,5 +1,6 @@
 #include "tables/dtable_index.h"
 
+#include "tables/dtable_index_records.h"
 #include "tables/index_fields.h"
 
 #include <cstring>
@@ -16,6 +17,7 @@ Index::Index(DTable::IndexesCollection *owner, IndexFile *file, const KTBL_Index
     for (uint32_t i = 0; i < desc.count; ++i)
         if (IndexField *field = IndexField::Make(table, entries[i]))
             keyFields.Add(field);
+    SetOrdered(new RecordsCollection(this));
 }
 
 Index::Index(const Index &other)
@@ -23,6 +25,12 @@ Index::Index(const Index &other)
       id(other.id), name(other.name), unique(other.unique) {
     for (int i = 0; i < other.keyFields.Count(); ++i)
         keyFields.Add(other.keyFields[i]->Copy());
+    SetOrdered(new RecordsCollection(this));
+}
+
+void Index::SetOrdered(RecordsCollection *collection) {
+    ordered.reset(collection);
+    records = collection;
 }
 
 Index::~Index() = default;
@@ -126,7 +134,18 @@ bool Index::ResetHeader(uint64_t offset) {
     return true;
 }
 
-iref<Table::Index> Index::Range(Table::Record *, uint32_t, Table::Record *, uint32_t) { return iref<Table::Index>(); }
+iref<Table::Index> Index::Range(Table::Record *low, uint32_t lowCount, Table::Record *high, uint32_t highCount) {
+    return MakeRange(low, lowCount, high, highCount);
+}
+
+iref<Table::Index> Index::MakeRange(Table::Record *low, uint32_t lowCount, Table::Record *high, uint32_t highCount) {
+    auto *a = dynamic_cast<DTable::Record *>(low);
+    auto *b = dynamic_cast<DTable::Record *>(high);
+    // The limits' key values are read at this table's offsets.
+    if (!a || !b || a->Owner() != table || b->Owner() != table)
+        return iref<Table::Index>();
+    return iref<Table::Index>(new IndexRange(*this, low, lowCount, high, highCount));
+}
 
 // --- header frame ---
 

@@ -21,6 +21,8 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     class BinaryIndexField;
     class HeaderFrame;
     class RootRef;
+    class RecordsCollection;
+    class Record;
 
     // Every item of a search: from position 0 to the end.
     static constexpr uint32_t kToTheEnd = 0xFFFFFFFFu;
@@ -67,8 +69,15 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     uint32_t Id() override { return id; }
     // kx::kNoItem: the search key record; else the table's record. Raises IndexCorrupted when there is none.
     virtual iref<Table::Record> RecordOf(uint32_t item);
-    // Ranges are ordered record collections; none here.
+    // A new range over this index (empty for limit records of another table).
     iref<Table::Index> Range(Table::Record *low, uint32_t lowCount, Table::Record *high, uint32_t highCount) override;
+    virtual iref<Table::Index> MakeRange(Table::Record *low, uint32_t lowCount, Table::Record *high,
+                                         uint32_t highCount);
+    // The position of an item in the whole index (a range's own PositionOfItem counts within the range).
+    virtual int64_t TreePositionOfItem(uint32_t item) { return Index::PositionOfItem(item); }
+    // The records in key order.
+    RecordsCollection &Ordered() const { return *ordered; }
+    DTable::IndexesCollection *Collection() const { return owner; }
 
     // The number of items (the root's count), inside a RootRef for reading.
     uint32_t ItemCount();
@@ -92,6 +101,8 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     };
 
   protected:
+    // Makes `collection` this index's records collection (a range brings its own).
+    void SetOrdered(RecordsCollection *collection);
     // A new root above the old root and its new sibling `sibling`.
     virtual void GrowRoot(RootRef &ref, std::unique_ptr<DataPageFrame> sibling);
 
@@ -109,6 +120,7 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     bool unique;
     iref<Table::Record> searchKey;
     ivec<IndexField> keyFields;
+    std::unique_ptr<RecordsCollection> ordered;
 };
 
 // The index header page of one index while tree operations run. It holds the index file's lock taken when it was

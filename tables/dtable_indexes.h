@@ -75,6 +75,7 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     };
 
     class Index;
+    class IndexRange;
 
     explicit IndexesCollection(DTable *table);
     ~IndexesCollection() override;

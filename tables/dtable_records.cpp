@@ -43,7 +43,8 @@ bool DTable::Record::Fail(uint32_t code) {
 
 bool DTable::Record::Seek() {
     CritSecFrame guard(&dtable->Section());
-    if (isNew || number == 0 || number > records->Count())
+    // A record number counts in the table's rows, whichever collection the record came from.
+    if (isNew || number == 0 || number > dtable->Records()->Count())
         return false;
     uint64_t at = dtable->RecordPosition(number);
     return dtable->File().Seek(static_cast<int64_t>(at)) == static_cast<int64_t>(at);
@@ -89,7 +90,7 @@ bool DTable::Record::Store() {
             if (!dtable->LockHeld(lock))
                 return Fail(ktbl::kErrorNotPositioned);
             // Counted under the lock: another process may have appended meanwhile.
-            uint32_t n = records->Count();
+            uint32_t n = dtable->Records()->Count();
             // Position 0 inserts at 1, so an empty table appends for every position.
             uint32_t b = static_cast<uint32_t>(std::max<uint64_t>(std::min<uint64_t>(number, uint64_t(n) + 1), 1));
             if (b == uint64_t(n) + 1) {
