@@ -153,7 +153,10 @@ Index::HeaderFrame::HeaderFrame(Index *index, const iref<IndexFile::HdrRef> &loc
     : PageFrame(index, &index->headerPage), owner(index), lock(lock), forWriting(forWriting) {}
 
 Index::HeaderFrame::~HeaderFrame() {
-    Flush();
+    try {
+        Flush();
+    } catch (...) {
+    }
     owner->header = nullptr;
 }
 
@@ -228,8 +231,16 @@ Index::RootRef::RootRef(Index *index, bool forWriting) {
 }
 
 Index::RootRef::~RootRef() {
-    if (!header)
+    try {
+        Finish();
+    } catch (...) {
+    }
+}
+
+void Index::RootRef::Finish() {
+    if (!header || finished)
         return;
+    finished = true;
     if (root)
         root->Flush();
     header->ReleaseRoot();
@@ -253,6 +264,7 @@ int64_t Index::InsertItem(uint32_t item) {
         GrowRoot(ref, std::move(sibling));
     else
         ref.Root()->Flush();
+    ref.Finish();
     return r;
 }
 
@@ -279,12 +291,15 @@ int64_t Index::Update(int64_t position, Table::Record *record) {
         GrowRoot(ref, std::move(sibling));
     else
         ref.Root()->Flush();
+    ref.Finish();
     return r;
 }
 
 bool Index::RemoveItem(uint32_t item) {
     RootRef ref(this, true);
-    return ref.Root() && ref.Root()->Remove(item);
+    bool removed = ref.Root() && ref.Root()->Remove(item);
+    ref.Finish();
+    return removed;
 }
 
 bool Index::Remove(Table::Record *record) {
@@ -296,6 +311,7 @@ void Index::Renumber(uint32_t from, int64_t delta) {
     RootRef ref(this, true);
     if (ref.Root())
         ref.Root()->RenumberItems(from, delta);
+    ref.Finish();
 }
 
 void Index::GrowRoot(RootRef &ref, std::unique_ptr<DataPageFrame> sibling) {

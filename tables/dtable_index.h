@@ -153,8 +153,10 @@ class DTable::IndexesCollection::Index::HeaderFrame : public PageFrame {
 class DTable::IndexesCollection::Index::RootRef {
   public:
     RootRef(Index *index, bool forWriting);
-    // Flushes the root, releases it into the header and flushes the header.
+    // Finish, unless done; an I/O failure there cannot leave the destructor (call Finish to see it).
     virtual ~RootRef();
+    // Flushes the root, releases it into the header and flushes the header.
+    void Finish();
     RootRef(const RootRef &) = delete;
     RootRef &operator=(const RootRef &) = delete;
 
@@ -166,4 +168,5 @@ class DTable::IndexesCollection::Index::RootRef {
   private:
     iref<HeaderFrame> header;
     iref<DirectoryFrame> root;
+    bool finished = false;
 };

@@ -19,9 +19,14 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         class HdrRef {
           public:
             HdrRef(IndexFile *file, bool forWriting) : file(file), succeeded(file->Lock(forWriting)) {}
+            // An I/O failure writing the parameters back cannot leave a destructor; the lock is released anyway.
             ~HdrRef() {
-                if (succeeded)
+                if (!succeeded)
+                    return;
+                try {
                     file->Unlock();
+                } catch (...) {
+                }
             }
             HdrRef(const HdrRef &) = delete;
             HdrRef &operator=(const HdrRef &) = delete;

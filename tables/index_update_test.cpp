@@ -269,3 +269,28 @@ TEST(IndexUpdate, TheOpenerRebuildsANewIndexFile) {
 }
 
 } // namespace
+
+// A read of the index file that fails with an I/O error raises the I/O failure out of the store (never out of a
+// destructor); the table and its index stay as they were and the next store goes on.
+TEST(IndexUpdate, AnIOFailureInsideAStoreLeavesTableAndIndexSound) {
+    ShapeTable t(128);
+    ASSERT_TRUE(t.table);
+    t.AddRange(1, 100);
+    std::vector<uint8_t> table = FileBytes(t.temp.path), index = FileBytes(t.IndexPath());
+    for (uint32_t failures = 1; failures <= 3; ++failures) {
+        os::FailNextReads(failures, 5);
+        bool raised = false;
+        try {
+            t.Add(200);
+        } catch (bool) {
+            raised = true;
+        }
+        os::FailNextReads(0, 0);
+        EXPECT_TRUE(raised) << failures;
+        EXPECT_EQ(FileBytes(t.temp.path), table) << failures;
+        EXPECT_EQ(FileBytes(t.IndexPath()), index) << failures;
+    }
+    EXPECT_NO_THROW(t.table->Indexes()->Check());
+    EXPECT_EQ(t.Add(200), 101u);
+    EXPECT_EQ(t.Audit().error, "");
+}
