@@ -46,9 +46,7 @@ iref<Table::Record> Index::RecordOf(uint32_t item) {
     return record;
 }
 
-int Index::CompareRecords(Table::Record *a, Table::Record *b, uint32_t fields) {
-    uint8_t *x = static_cast<DTable::Record *>(a)->Buffer().Data();
-    uint8_t *y = static_cast<DTable::Record *>(b)->Buffer().Data();
+int Index::CompareRows(const uint8_t *x, const uint8_t *y, uint32_t fields) {
     uint32_t n = std::min<uint32_t>(fields, KeyFieldCount());
     for (uint32_t i = 0; i < n; ++i) {
         IndexField &f = KeyField(i);
@@ -59,9 +57,42 @@ int Index::CompareRecords(Table::Record *a, Table::Record *b, uint32_t fields) {
     return 0;
 }
 
+int Index::CompareRecords(Table::Record *a, Table::Record *b, uint32_t fields) {
+    return CompareRows(static_cast<DTable::Record *>(a)->Buffer().Data(),
+                       static_cast<DTable::Record *>(b)->Buffer().Data(), ComparedFields(fields));
+}
+
+bool Index::ReadRow(uint32_t item, uint8_t *into) {
+    CritSecFrame guard(&table->Section());
+    uint32_t r = table->RecordLength();
+    int64_t at = static_cast<int64_t>(table->RecordPosition(item));
+    return table->File().Seek(at) == at && table->File().Read(into, r) == r;
+}
+
+const uint8_t *Index::RowOf(uint32_t item, int slot) {
+    if (item == kx::kNoItem) {
+        if (!searchKey)
+            file->Corrupted();
+        return static_cast<DTable::Record *>(searchKey.Get())->Buffer().Data();
+    }
+    if (header) {
+        auto found = rows.find(item);
+        if (found != rows.end())
+            return found->second.data();
+    }
+    std::vector<uint8_t> &row = scratch[slot];
+    row.resize(table->RecordLength());
+    // A number the table does not have is a damaged tree.
+    if (item == 0 || !ReadRow(item, row.data()))
+        file->Corrupted();
+    if (header && rows.size() < kCachedRows)
+        return (rows[item] = row).data();
+    return row.data();
+}
+
 int Index::Compare(uint32_t a, uint32_t b) {
-    iref<Table::Record> x = RecordOf(a), y = RecordOf(b);
-    int c = CompareRecords(x.Get(), y.Get(), kToTheEnd);
+    const uint8_t *x = RowOf(a, 0), *y = RowOf(b, 1);
+    int c = CompareRows(x, y, ComparedFields(kToTheEnd));
     // Record numbers make every item of a non-unique index distinct.
     if (c == 0 && !unique && a != kx::kNoItem && b != kx::kNoItem)
         c = a < b ? -1 : a > b ? 1 : 0;
@@ -150,13 +181,17 @@ iref<Table::Index> Index::MakeRange(Table::Record *low, uint32_t lowCount, Table
 // --- header frame ---
 
 Index::HeaderFrame::HeaderFrame(Index *index, const iref<IndexFile::HdrRef> &lock, bool forWriting)
-    : PageFrame(index, &index->headerPage), owner(index), lock(lock), forWriting(forWriting) {}
+    : PageFrame(index, &index->headerPage), owner(index), lock(lock), forWriting(forWriting) {
+    // Rows read during one operation cannot change: every store waits for the index file's lock.
+    index->rows.clear();
+}
 
 Index::HeaderFrame::~HeaderFrame() {
     try {
         Flush();
     } catch (...) {
     }
+    owner->rows.clear();
     owner->header = nullptr;
 }
 

@@ -11,6 +11,8 @@
 #include <cstdint>
 #include <iosfwd>
 #include <memory>
+#include <unordered_map>
+#include <vector>
 
 class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index {
   public:
@@ -44,6 +46,10 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     void PrintItem(std::ostream &out, uint32_t item) override;
     // The records' order over at most `fields` key fields (no record-number tie-break).
     virtual int CompareRecords(Table::Record *a, Table::Record *b, uint32_t fields);
+    // The number of key fields a comparison asked for `fields` uses (a range shortens it).
+    virtual uint32_t ComparedFields(uint32_t fields) { return fields; }
+    // Two rows' order over at most `fields` key fields.
+    int CompareRows(const uint8_t *x, const uint8_t *y, uint32_t fields);
     // Tree updates inside a RootRef for writing (-1 / false: refused, or the file's lock failed). Insert and
     // Update return the item's 0-based position; Update takes the record's present 1-based position.
     virtual int64_t Insert(Table::Record *record);
@@ -52,6 +58,8 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     // Item-level forms of the same (the record numbers as they stand in the tree).
     int64_t InsertItem(uint32_t item);
     bool RemoveItem(uint32_t item);
+    // Makes the tree hold `items` (in index order) from full leaves up. REQUIRES: the tree empty (after a reset).
+    void BuildTree(const std::vector<uint32_t> &items);
     // Adds `delta` to every item at or above `from` (rows moved by an insert or an erase); the order is kept.
     void Renumber(uint32_t from, int64_t delta);
     // 1-based position of an item, -1 if the tree does not hold it.
@@ -121,6 +129,14 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     iref<Table::Record> searchKey;
     ivec<IndexField> keyFields;
     std::unique_ptr<RecordsCollection> ordered;
+
+    // The row bytes of an item (kNoItem: the search key record's), read without a record object; during a tree
+    // operation they are kept until it ends. `slot` 0 or 1 keeps both rows of one comparison apart.
+    const uint8_t *RowOf(uint32_t item, int slot);
+    bool ReadRow(uint32_t item, uint8_t *into);
+    static constexpr size_t kCachedRows = 4096;
+    std::unordered_map<uint32_t, std::vector<uint8_t>> rows;
+    std::vector<uint8_t> scratch[2];
 };
 
 // The index header page of one index while tree operations run. It holds the index file's lock taken when it was

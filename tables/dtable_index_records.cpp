@@ -87,10 +87,8 @@ IndexRange::IndexRange(const Index &of, Table::Record *lowRecord, uint32_t lowCo
     SetOrdered(new IndexRange::RecordsCollection(this));
 }
 
-int IndexRange::CompareRecords(Table::Record *a, Table::Record *b, uint32_t fields) {
-    if (!full)
-        fields = std::min(fields, selector ? low.fields : high.fields);
-    return Index::CompareRecords(a, b, fields);
+uint32_t IndexRange::ComparedFields(uint32_t fields) {
+    return full ? fields : std::min(fields, selector ? low.fields : high.fields);
 }
 
 bool IndexRange::Contains(Table::Record *record) {

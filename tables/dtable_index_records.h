@@ -58,8 +58,8 @@ class DTable::IndexesCollection::IndexRange : public DTable::IndexesCollection::
     // A range over the index `of` (its definition is copied). REQUIRES: both limits are records of its table.
     IndexRange(const Index &of, Table::Record *low, uint32_t lowCount, Table::Record *high, uint32_t highCount);
 
-    // Over at most the selected limit's fields (all of them for the full comparison of PositionOfItem).
-    int CompareRecords(Table::Record *a, Table::Record *b, uint32_t fields) override;
+    // At most the selected limit's fields (all of them for the full comparison of PositionOfItem).
+    uint32_t ComparedFields(uint32_t fields) override;
     // The 1-based position within the range, -1 if the item is not in it.
     int64_t PositionOfItem(uint32_t item) override;
     // With the full comparison.

@@ -118,7 +118,8 @@ bool DTable::IndexesCollection::Rebuild() {
         return false;
     ResetFile();
     Table::RecordsCollection *records = table->Records();
-    for (uint32_t n = 1; n <= records->Count(); ++n) {
+    bool done = RebuildInMemory();
+    for (uint32_t n = 1; !done && n <= records->Count(); ++n) {
         iref<Table::Record> record = records->Item(n);
         auto *mine = static_cast<DTable::Record *>(record.Get());
         if (mine && CheckKeys(mine, nullptr))

@@ -126,6 +126,10 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     DTable *OwnerTable() const { return table; }
 
   private:
+    // The rebuild's bulk form (the file reset, its lock held); false when it does not apply (two Unique indexes,
+    // rows too large to hold), and the rebuild goes record by record.
+    bool RebuildInMemory();
+
     DTable *table;
     ivec<Index> indexes;
     map<uint32_t, Index *> byId;
