@@ -69,6 +69,9 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     virtual int64_t PositionOfRecord(Table::Record *record);
     // The record number at a 1-based position, kx::kNoItem if there is none.
     virtual uint32_t ItemAt(uint32_t position);
+    // A record reached from 1-based position p: how 0 the first, 1 `step` back, 2 `step` on, 3 the last; empty
+    // when p is not below the item count or the move leaves the index.
+    virtual iref<Table::Record> Move(int64_t position, int how, int64_t step);
     // The tree's consistency check: raises IndexCorrupted at the first violation.
     virtual void Check();
     // Writes an empty header page at `offset` (the reset) and takes offset / P as its header page.
@@ -109,6 +112,8 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     };
 
   protected:
+    // The position Move reaches, 0 for none.
+    int64_t MovedPosition(int64_t position, int how, int64_t step);
     // Makes `collection` this index's records collection (a range brings its own).
     void SetOrdered(RecordsCollection *collection);
     // A new root above the old root and its new sibling `sibling`.

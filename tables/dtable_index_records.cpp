@@ -297,3 +297,45 @@ Table::RecordsCollection *RangeLocator::Locate(Table *other, iref<Table::Index> 
     *out = range;
     return range->Records();
 }
+
+// --- moves ---
+
+int64_t Index::MovedPosition(int64_t p, int how, int64_t step) {
+    int64_t n = Index::ItemCount();
+    if (p >= n)
+        return 0;
+    switch (how) {
+    case 0:
+        p = 1;
+        break;
+    case 1:
+        p = p < step ? -1 : p - step;
+        break;
+    case 2:
+        p += step;
+        if (p == 0)
+            p = 1;
+        break;
+    case 3:
+        p = n;
+        break;
+    default:
+        return 0;
+    }
+    return p <= 0 || p > n ? 0 : p;
+}
+
+iref<Table::Record> Index::Move(int64_t p, int how, int64_t step) {
+    int64_t at = MovedPosition(p, how, step);
+    return at ? ordered->Item(static_cast<uint32_t>(at)) : iref<Table::Record>();
+}
+
+iref<Table::Record> IndexRange::Move(int64_t p, int how, int64_t step) {
+    int64_t at = MovedPosition(p, how, step);
+    if (!at)
+        return iref<Table::Record>();
+    iref<Table::Record> physical = Owner()->Records()->Item(Index::ItemAt(static_cast<uint32_t>(at)));
+    if (!physical || !Contains(physical.Get()))
+        return iref<Table::Record>();
+    return Ordered().Convert(physical.Get());
+}

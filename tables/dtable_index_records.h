@@ -64,6 +64,8 @@ class DTable::IndexesCollection::IndexRange : public DTable::IndexesCollection::
     int64_t PositionOfItem(uint32_t item) override;
     // With the full comparison.
     int64_t TreePositionOfItem(uint32_t item) override;
+    // The index's move (positions in the index), the record only if the range holds it.
+    iref<Table::Record> Move(int64_t position, int how, int64_t step) override;
     // A new range over the same index.
     iref<Table::Index> MakeRange(Table::Record *low, uint32_t lowCount, Table::Record *high,
                                  uint32_t highCount) override;

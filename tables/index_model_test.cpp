@@ -178,7 +178,7 @@ void RunModel(uint32_t seed, int steps) {
 
 TEST(IndexModel, RandomStepsKeepEveryIndexExact) {
 #ifdef _WIN32
-    const int steps = 300; // every record read is a round trip to the Wine server
+    const int steps = 800; // every lock is a round trip to the Wine server
     const std::vector<uint32_t> seeds = {1};
 #else
     const int steps = 1600;

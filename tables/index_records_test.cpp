@@ -68,6 +68,20 @@ TEST(IndexRecords, AnIndexCollectionWalksInKeyOrder) {
     ASSERT_TRUE(converted);
     EXPECT_EQ(records->PositionOf(converted.Get()), 2u);
     EXPECT_EQ(Walk(t.table->Indexes()->ItemById(9)->Records()), "a b c d e ");
+
+    // Moves from a position: the first, back, on, the last; nothing from the last position or off the ends.
+    auto *ix = static_cast<DTable::IndexesCollection::Index *>(index.Get());
+    struct Move {
+        int64_t from;
+        int how;
+        int64_t step;
+        const char *name; // "" for none
+    } moves[] = {{2, 0, 0, "a"}, {4, 1, 2, "c"}, {1, 1, 2, ""}, {1, 2, 2, "b"},
+                 {2, 3, 0, "d"}, {5, 0, 0, ""},  {3, 2, 5, ""}};
+    for (const Move &m : moves) {
+        iref<Table::Record> r = ix->Move(m.from, m.how, m.step);
+        EXPECT_EQ(r ? Text(*r, 2) : std::string(), m.name) << m.from << " " << m.how << " " << m.step;
+    }
 }
 
 TEST(IndexRecords, AppendsThroughAnIndexAndNoInserts) {
