@@ -344,8 +344,10 @@ bool Index::Remove(Table::Record *record) {
 
 void Index::Renumber(uint32_t from, int64_t delta) {
     RootRef ref(this, true);
-    if (ref.Root())
-        ref.Root()->RenumberItems(from, delta);
+    if (ref.Root()) {
+        CheckWalk walk(file);
+        ref.Root()->RenumberItems(from, delta, walk);
+    }
     ref.Finish();
 }
 

@@ -253,7 +253,7 @@ TEST(IndexUpdate, RebuildIndexesTheFirstRecordOfEachUniqueKey) {
     EXPECT_EQ(t.Audit().items[0], (std::vector<uint32_t>{2, 4, 1, 6}));
 }
 
-TEST(IndexUpdate, TheOpenerRebuildsANewIndexFile) {
+TEST(IndexUpdate, TheOpenerRebuildsAnIndexFileItHadToCreate) {
     ShapeTable t(2048);
     ASSERT_TRUE(t.table);
     for (int32_t k : {3, 1, 2})
@@ -266,6 +266,16 @@ TEST(IndexUpdate, TheOpenerRebuildsANewIndexFile) {
     kx_audit::Audit audit = t.Audit();
     EXPECT_EQ(audit.error, "");
     EXPECT_EQ(audit.items[0], (std::vector<uint32_t>{2, 3, 1}));
+    // A damaged file the same way.
+    t.table = iref<Table>();
+    {
+        std::ofstream out(t.IndexPath(), std::ios::binary | std::ios::trunc);
+        out << std::string(500, '\x07');
+    }
+    t.table = OpenTable(nullptr, t.temp.path.c_str(), ktbl::kNewIndexFile);
+    ASSERT_TRUE(t.table);
+    EXPECT_NO_THROW(t.table->Indexes()->Check());
+    EXPECT_EQ(t.Audit().items[0], (std::vector<uint32_t>{2, 3, 1}));
 }
 
 } // namespace
