@@ -102,7 +102,9 @@ bool DTable::IndexesCollection::CheckKeys(DTable::Record *record, std::vector<in
             if (p == -1 && record->Number() != kx::kNoItem && !record->IsNew())
                 (*positions)[i] = index.PositionOfItem(record->Number());
         }
-        if (index.IsUnique() && p > 0 && index.ItemAt(static_cast<uint32_t>(p)) != record->Number()) {
+        // A new record owns no key yet: its number is only where it will go, perhaps that of the row holding it.
+        if (index.IsUnique() && p > 0 &&
+            (record->IsNew() || index.ItemAt(static_cast<uint32_t>(p)) != record->Number())) {
             SetLastRecordError(ktbl::kErrorDuplicateKey);
             ok = false;
         }
@@ -116,7 +118,8 @@ bool DTable::IndexesCollection::Rebuild() {
         return false;
     ResetFile();
     Table::RecordsCollection *records = table->Records();
-    for (uint32_t n = 1; n <= records->Count(); ++n) {
+    bool done = RebuildInMemory();
+    for (uint32_t n = 1; !done && n <= records->Count(); ++n) {
         iref<Table::Record> record = records->Item(n);
         auto *mine = static_cast<DTable::Record *>(record.Get());
         if (mine && CheckKeys(mine, nullptr))

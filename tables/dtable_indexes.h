@@ -19,9 +19,14 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         class HdrRef {
           public:
             HdrRef(IndexFile *file, bool forWriting) : file(file), succeeded(file->Lock(forWriting)) {}
+            // An I/O failure writing the parameters back cannot leave a destructor; the lock is released anyway.
             ~HdrRef() {
-                if (succeeded)
+                if (!succeeded)
+                    return;
+                try {
                     file->Unlock();
+                } catch (...) {
+                }
             }
             HdrRef(const HdrRef &) = delete;
             HdrRef &operator=(const HdrRef &) = delete;
@@ -75,6 +80,7 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     };
 
     class Index;
+    class IndexRange;
 
     explicit IndexesCollection(DTable *table);
     ~IndexesCollection() override;
@@ -120,6 +126,10 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     DTable *OwnerTable() const { return table; }
 
   private:
+    // The rebuild's bulk form (the file reset, its lock held); false when it does not apply (two Unique indexes,
+    // rows too large to hold), and the rebuild goes record by record.
+    bool RebuildInMemory();
+
     DTable *table;
     ivec<Index> indexes;
     map<uint32_t, Index *> byId;

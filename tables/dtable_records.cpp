@@ -44,7 +44,8 @@ bool DTable::Record::Fail(uint32_t code) {
 
 bool DTable::Record::Seek() {
     CritSecFrame guard(&dtable->Section());
-    if (isNew || number == 0 || number > records->Count())
+    // A record number counts in the table's rows, whichever collection the record came from.
+    if (isNew || number == 0 || number > dtable->Records()->Count())
         return false;
     uint64_t at = dtable->RecordPosition(number);
     return dtable->File().Seek(static_cast<int64_t>(at)) == static_cast<int64_t>(at);
@@ -90,7 +91,7 @@ bool DTable::Record::Store() {
             if (!dtable->LockHeld(lock))
                 return Fail(ktbl::kErrorNotPositioned);
             // Counted under the lock: another process may have appended meanwhile. One size query serves the
-            // count and the end-of-file check.
+            // count and the end-of-file check; the count is the table's rows, whichever collection appends.
             const int64_t size = dtable->File().Size();
             uint32_t n = records->CountOf(size);
             // Position 0 inserts at 1, so an empty table appends for every position.

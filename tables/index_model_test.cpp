@@ -3,6 +3,7 @@
 // that splits, redistribution, compaction and root growth all happen. After every step the engine's check
 // passes, the independent reader accounts for every page of the index file, and each index lists exactly the
 // records a sorted reference lists, in the same order.
+#include "appframe/vtfile/paths.h"
 #include "tables/dtable.h"
 #include "tables/dtable_index.h"
 #include "tables/dtable_indexes.h"
@@ -36,13 +37,8 @@ struct ModelTable : KeyedTable {
         : KeyedTable({ktbl_testing::Field(1, "A", ktbl::kNumber, 4, ktbl::kNumberInteger),
                       ktbl_testing::Field(2, "B", ktbl::kNumber, 4, ktbl::kNumberInteger)},
                      {{1, "ByAB", 0, {0, 1}, ktbl::kIndexUnique}, {2, "ByB", 0, {1}}}) {
-        if (!table)
-            return;
-        TableStructure s = D().Structure();
-        table = iref<Table>();
-        KX_Params params = {32, 1, 1, pageSize, 0, 0, 0, 0};
-        delete CreateIndexFile(nullptr, temp.path.c_str(), ktbl::kNewIndexFile, s.links, s.indexes, &params);
-        table = OpenTable(nullptr, temp.path.c_str(), ktbl::kNoUser);
+        if (table)
+            Repage(pageSize);
     }
 };
 
@@ -182,7 +178,7 @@ void RunModel(uint32_t seed, int steps) {
 
 TEST(IndexModel, RandomStepsKeepEveryIndexExact) {
 #ifdef _WIN32
-    const int steps = 300; // every record read is a round trip to the Wine server
+    const int steps = 800; // every lock is a round trip to the Wine server
     const std::vector<uint32_t> seeds = {1};
 #else
     const int steps = 1600;
@@ -197,6 +193,49 @@ TEST(IndexModel, RandomStepsKeepEveryIndexExact) {
         if (HasFatalFailure())
             return;
     }
+}
+
+std::string IndexProbe() {
+    std::string self = os::ModulePath(nullptr);
+    size_t cut = self.find_last_of("/\\");
+    bool exe = self.size() > 4 && self.compare(self.size() - 4, 4, ".exe") == 0;
+    return self.substr(0, cut + 1) + "tables_indexprobe" + (exe ? ".exe" : "");
+}
+
+// Several processes store into one indexed table at once, each store changing a key: afterwards every index holds
+// every record once, in key order.
+TEST(IndexModel, ProcessesStoringAtOnceKeepEveryIndexExact) {
+#ifdef _WIN32
+    const int writers = 2, each = 200; // every lock is a round trip to the Wine server
+#else
+    const int writers = 4, each = 1000;
+#endif
+    ModelTable t(128);
+    ASSERT_TRUE(t.table);
+    std::vector<os::Handle> probes;
+    for (int w = 1; w <= writers; ++w)
+        probes.push_back(
+            os::StartProcess({IndexProbe(), "store", t.temp.path, std::to_string(w), std::to_string(each)}));
+    for (os::Handle p : probes) {
+        ASSERT_NE(p, os::kInvalidHandle);
+        uint32_t code = 0xDEAD;
+        if (!os::WaitProcess(p, 600000, &code)) {
+            os::KillProcess(p);
+            ADD_FAILURE() << "a process did not end";
+        }
+        EXPECT_EQ(code, 0u) << "201: open, 202: append, 203: read, 204: store";
+    }
+    ASSERT_NO_THROW(t.table->Indexes()->Check());
+    Model model;
+    for (iref<Table::Record> r = t.table->Records()->First(); r; r = r->Next())
+        model.rows.push_back(
+            {std::atoi(table_testing::Text(*r, 1).c_str()), std::atoi(table_testing::Text(*r, 2).c_str()), true});
+    ASSERT_EQ(model.rows.size(), size_t(writers * each));
+    kx_audit::Audit audit = kx_audit::Check(FileBytes(t.IndexPath()));
+    ASSERT_EQ(audit.error, "");
+    ASSERT_EQ(audit.items.size(), 2u);
+    EXPECT_EQ(audit.items[0], model.ByAB());
+    EXPECT_EQ(audit.items[1], model.ByB());
 }
 
 } // namespace

@@ -497,12 +497,13 @@ int64_t DirectoryFrame::Update(uint64_t p, uint32_t x, bool unique, std::unique_
     return r < 0 ? -1 : int64_t(g) + r;
 }
 
-void DirectoryFrame::RenumberItems(uint32_t from, int64_t delta) {
+void DirectoryFrame::RenumberItems(uint32_t from, int64_t delta, CheckWalk &walk) {
+    walk.Visit(Page());
     if (!Sound())
         file->Corrupted();
     for (uint32_t i = 0; i < Count(); ++i) {
         DataPageFrame *child = Child(i);
-        child->RenumberItems(from, delta);
+        child->RenumberItems(from, delta, walk);
         ReleaseChild(child, false, false);
     }
     if (Count() > 0 && desc.firstItem != Entry(0).firstItem) {

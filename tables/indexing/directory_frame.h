@@ -27,7 +27,7 @@ class DirectoryFrame : public DataPageFrame {
     int64_t Update(uint64_t position, uint32_t item, bool unique, std::unique_ptr<DataPageFrame> &sibling) override;
     bool RemoveAt(uint64_t position) override;
     bool Remove(uint32_t item) override;
-    void RenumberItems(uint32_t from, int64_t delta) override;
+    void RenumberItems(uint32_t from, int64_t delta, CheckWalk &walk) override;
 
     // The entry whose child an item goes to: the last child whose first item is not greater, child 0 when the
     // item is smaller than all (and 0 without entries); -1 when unique and a first item equals it.

@@ -205,7 +205,8 @@ bool ItemsArrayFrame::Remove(uint32_t x) {
     return true;
 }
 
-void ItemsArrayFrame::RenumberItems(uint32_t from, int64_t delta) {
+void ItemsArrayFrame::RenumberItems(uint32_t from, int64_t delta, CheckWalk &walk) {
+    walk.Visit(Page());
     uint32_t count = Count();
     bool any = false;
     for (uint32_t i = 0; i < count; ++i) {

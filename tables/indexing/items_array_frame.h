@@ -21,7 +21,7 @@ class ItemsArrayFrame : public DataPageFrame {
     int64_t Update(uint64_t position, uint32_t item, bool unique, std::unique_ptr<DataPageFrame> &sibling) override;
     bool RemoveAt(uint64_t position) override;
     bool Remove(uint32_t item) override;
-    void RenumberItems(uint32_t from, int64_t delta) override;
+    void RenumberItems(uint32_t from, int64_t delta, CheckWalk &walk) override;
     // Where `item` goes among the items; -1 when unique and an equal item is there.
     int64_t InsertionPoint(uint32_t item, bool unique);
 

@@ -107,8 +107,9 @@ class DataPageFrame : public PageFrame {
     virtual int64_t Update(uint64_t position, uint32_t item, bool unique, std::unique_ptr<DataPageFrame> &sibling) = 0;
     virtual bool RemoveAt(uint64_t position) = 0;
     virtual bool Remove(uint32_t item) = 0;
-    // Adds `delta` to every item at or above `from` in this subtree (the order is the same afterwards).
-    virtual void RenumberItems(uint32_t from, int64_t delta) = 0;
+    // Adds `delta` to every item at or above `from` in this subtree (the order is the same afterwards); `walk`
+    // refuses a page met twice, so a damaged tree cannot make the walk exponential.
+    virtual void RenumberItems(uint32_t from, int64_t delta, CheckWalk &walk) = 0;
     // Moves the first n slots of `from` (a page of this kind) to the end of this page.
     void TakeFront(DataPageFrame *from, uint32_t n);
 
