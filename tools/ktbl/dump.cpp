@@ -1,6 +1,7 @@
 // ktbl dump: records as CSV, in physical order or in an index's order, optionally over a range of its first key
 // field.
 #include "tables/dtable.h"
+#include "tables/record_bulk.h"
 #include "tools/ktbl/commands.h"
 #include "tools/ktbl/csv.h"
 #include "tools/ktbl/index_order.h"
@@ -28,7 +29,8 @@ void WriteRecord(std::ostream &out, Table::Record &record) {
 int DumpPhysical(Console &io, Table &table, const DumpOptions &o) {
     WriteHeader(io.out, table);
     uint64_t written = 0;
-    for (iref<Table::Record> r = table.Records()->First(); r && (!o.hasLimit || written < o.limit); r = r->Next()) {
+    iref<RecordScan> scan = ScanRecords(table.Records());
+    for (Table::Record *r = scan->Next(); r && (!o.hasLimit || written < o.limit); r = scan->Next()) {
         WriteRecord(io.out, *r);
         ++written;
     }

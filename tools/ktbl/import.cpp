@@ -4,6 +4,7 @@
 #include "tables/dtable_fields.h"
 #include "tables/dtable_indexes.h"
 #include "tables/dtable_records.h"
+#include "tables/record_bulk.h"
 #include "tools/ktbl/commands.h"
 #include "tools/ktbl/csv.h"
 #include "tools/ktbl/engine_codes.h"
@@ -84,31 +85,52 @@ int ImportRows(Console &io, Table &table, std::istream &csv, const std::string &
                                      "step (ktbl rebuild re-creates it)");
 
     ProgressBar progress(io.err, progressSize);
-    uint64_t stored = 0;
+    // Whole chunks of rows with one write where the table allows it (no indexes); record by record otherwise.
+    iref<RecordAppender> appender = AppendRecords(table.Records());
+    Table::Record *bound = nullptr;
+    std::vector<iref<Table::Field>> columns;
     while (reader.Next(row)) {
         std::string where = csvName + ":" + std::to_string(reader.Line()) + ": ";
-        if (row.size() != header.size())
+        if (row.size() != header.size()) {
+            appender->Finish();
             return Problem(io, where + std::to_string(row.size()) + " values for " + std::to_string(header.size()) +
-                                   " fields" + Stored(stored));
-        iref<Table::Record> record = table.Records()->Append();
-        if (!record)
-            return Problem(io, where + "no new record" + Stored(stored));
-        for (size_t c = 0; c < row.size(); ++c) {
-            iref<Table::Field> field = record->Fields()->Item(ordinals[c]);
-            if (row[c].find('\0') != std::string::npos)
-                return Problem(io, where + "field " + header[c] + ": the value holds a NUL byte" + Stored(stored));
-            if (!field->SetText(row[c].c_str()))
-                return Problem(io, where + "field " + header[c] + ": \"" + row[c] + "\" does not convert to this " +
-                                       FieldKind(table, ordinals[c]) + Stored(stored));
+                                   " fields" + Stored(appender->Stored()));
         }
-        if (!record->Store())
+        Table::Record *record = appender->Row();
+        if (!record)
+            return Problem(io, where + "no new record" + Stored(appender->Stored()));
+        if (record != bound) {
+            bound = record;
+            columns.clear();
+            for (uint32_t ordinal : ordinals)
+                columns.push_back(record->Fields()->Item(ordinal));
+        }
+        for (size_t c = 0; c < row.size(); ++c) {
+            std::string problem;
+            if (row[c].find('\0') != std::string::npos)
+                problem = "field " + header[c] + ": the value holds a NUL byte";
+            else if (!columns[c]->SetText(row[c].c_str()))
+                problem = "field " + header[c] + ": \"" + row[c] + "\" does not convert to this " +
+                          FieldKind(table, ordinals[c]);
+            if (!problem.empty()) {
+                appender->Finish();
+                return Problem(io, where + problem + Stored(appender->Stored()));
+            }
+        }
+        if (!appender->Add())
             return Problem(io, where + "the engine refused the record: " + DescribeCode(LastRecordError()) +
-                                   Stored(stored));
-        ++stored;
+                                   Stored(appender->Stored()));
         progress.Update(reader.Consumed());
     }
-    if (reader.Failed())
-        return Problem(io, csvName + ":" + std::to_string(reader.Line()) + ": " + reader.Error() + Stored(stored));
+    if (reader.Failed()) {
+        appender->Finish();
+        return Problem(io, csvName + ":" + std::to_string(reader.Line()) + ": " + reader.Error() +
+                               Stored(appender->Stored()));
+    }
+    if (!appender->Finish())
+        return Problem(io, csvName + ": the last rows could not be written: " + DescribeCode(LastRecordError()) +
+                               Stored(appender->Stored()));
+    uint64_t stored = appender->Stored();
     progress.Update(progressSize);
 
     io.out << "imported " << stored << (stored == 1 ? " row\n" : " rows\n");
