@@ -304,3 +304,23 @@ TEST(IndexUpdate, AnIOFailureInsideAStoreLeavesTableAndIndexSound) {
     EXPECT_EQ(t.Add(200), 101u);
     EXPECT_EQ(t.Audit().error, "");
 }
+
+// A record that is the first item of its leaf moves before every leaf: the entries' first items still show it at
+// its old place, which must not keep it there.
+TEST(IndexUpdate, TheFirstItemOfALeafMovesBeforeEveryLeaf) {
+    ShapeTable t(128);
+    ASSERT_TRUE(t.table);
+    t.AddRange(1, 128); // four full leaves
+    ASSERT_EQ(t.Counts(), (std::vector<uint32_t>{32, 32, 32, 32}));
+    iref<Table::Record> r = t.table->Records()->Item(33); // the first item of the second leaf
+    ASSERT_TRUE(table_testing::Set(*r, 1, "0") && r->Store());
+    EXPECT_NO_THROW(t.table->Indexes()->Check());
+    std::vector<uint32_t> expected = {33};
+    for (uint32_t i = 1; i <= 128; ++i)
+        if (i != 33)
+            expected.push_back(i);
+    kx_audit::Audit audit = t.Audit();
+    EXPECT_EQ(audit.error, "");
+    EXPECT_EQ(audit.items[0], expected);
+    EXPECT_EQ(t.Index().PositionOfItem(33), 1);
+}
