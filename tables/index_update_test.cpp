@@ -212,6 +212,11 @@ TEST(IndexUpdate, AUniqueRefusalChangesNeitherTableNorIndex) {
     ASSERT_TRUE(table_testing::Set(*first, 1, "8"));
     EXPECT_FALSE(first->Store());
     EXPECT_EQ(LastRecordError(), ktbl::kErrorDuplicateKey);
+    // A new record inserted at the number of the row that holds its key does not own that key.
+    iref<Table::Record> early = t.table->Records()->Insert(2);
+    ASSERT_TRUE(table_testing::Set(*early, 1, "8"));
+    EXPECT_FALSE(early->Store());
+    EXPECT_EQ(LastRecordError(), ktbl::kErrorDuplicateKey);
     EXPECT_EQ(FileBytes(t.temp.path), table);
     EXPECT_EQ(FileBytes(t.IndexPath()), index);
 }
@@ -251,6 +256,10 @@ TEST(IndexUpdate, RebuildIndexesTheFirstRecordOfEachUniqueKey) {
     EXPECT_EQ(LastRecordError(), ktbl::kErrorDuplicateKey);
     ASSERT_TRUE(table_testing::Set(*third, 1, "35") && third->Store());
     EXPECT_EQ(t.Audit().items[0], (std::vector<uint32_t>{2, 4, 1, 6}));
+    // Erasing a record left out takes no other record with its key out of the index.
+    ASSERT_TRUE(t.table->Records()->Item(5)->Remove()); // key 10, as record 2
+    EXPECT_EQ(t.Audit().items[0], (std::vector<uint32_t>{2, 4, 1, 5}));
+    EXPECT_NO_THROW(t.table->Indexes()->Check());
 }
 
 TEST(IndexUpdate, TheOpenerRebuildsAnIndexFileItHadToCreate) {
