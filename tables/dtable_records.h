@@ -10,9 +10,6 @@
 namespace ktbl {
 constexpr uint32_t kErrorNotPositioned = 0x20004E22; // not positioned, or not completely written
 constexpr uint32_t kErrorDuplicateKey = 0x20004E23;  // the key is in a Unique index for another record
-// A row insert before the last row or a physical erase on a table with indexes: the index entries hold record
-// numbers, and renumbering the rows behind them would leave the indexes out of step.
-constexpr uint32_t kErrorIndexedRenumber = 0x20000032;
 constexpr uint32_t kAppendNumber = 0xFFFFFFFFu;
 } // namespace ktbl
 

@@ -212,6 +212,11 @@ TEST(IndexUpdate, AUniqueRefusalChangesNeitherTableNorIndex) {
     ASSERT_TRUE(table_testing::Set(*first, 1, "8"));
     EXPECT_FALSE(first->Store());
     EXPECT_EQ(LastRecordError(), ktbl::kErrorDuplicateKey);
+    // A new record inserted at the number of the row that holds its key does not own that key.
+    iref<Table::Record> early = t.table->Records()->Insert(2);
+    ASSERT_TRUE(table_testing::Set(*early, 1, "8"));
+    EXPECT_FALSE(early->Store());
+    EXPECT_EQ(LastRecordError(), ktbl::kErrorDuplicateKey);
     EXPECT_EQ(FileBytes(t.temp.path), table);
     EXPECT_EQ(FileBytes(t.IndexPath()), index);
 }
@@ -251,6 +256,10 @@ TEST(IndexUpdate, RebuildIndexesTheFirstRecordOfEachUniqueKey) {
     EXPECT_EQ(LastRecordError(), ktbl::kErrorDuplicateKey);
     ASSERT_TRUE(table_testing::Set(*third, 1, "35") && third->Store());
     EXPECT_EQ(t.Audit().items[0], (std::vector<uint32_t>{2, 4, 1, 6}));
+    // Erasing a record left out takes no other record with its key out of the index.
+    ASSERT_TRUE(t.table->Records()->Item(5)->Remove()); // key 10, as record 2
+    EXPECT_EQ(t.Audit().items[0], (std::vector<uint32_t>{2, 4, 1, 5}));
+    EXPECT_NO_THROW(t.table->Indexes()->Check());
 }
 
 TEST(IndexUpdate, TheOpenerRebuildsAnIndexFileItHadToCreate) {
@@ -303,4 +312,24 @@ TEST(IndexUpdate, AnIOFailureInsideAStoreLeavesTableAndIndexSound) {
     EXPECT_NO_THROW(t.table->Indexes()->Check());
     EXPECT_EQ(t.Add(200), 101u);
     EXPECT_EQ(t.Audit().error, "");
+}
+
+// A record that is the first item of its leaf moves before every leaf: the entries' first items still show it at
+// its old place, which must not keep it there.
+TEST(IndexUpdate, TheFirstItemOfALeafMovesBeforeEveryLeaf) {
+    ShapeTable t(128);
+    ASSERT_TRUE(t.table);
+    t.AddRange(1, 128); // four full leaves
+    ASSERT_EQ(t.Counts(), (std::vector<uint32_t>{32, 32, 32, 32}));
+    iref<Table::Record> r = t.table->Records()->Item(33); // the first item of the second leaf
+    ASSERT_TRUE(table_testing::Set(*r, 1, "0") && r->Store());
+    EXPECT_NO_THROW(t.table->Indexes()->Check());
+    std::vector<uint32_t> expected = {33};
+    for (uint32_t i = 1; i <= 128; ++i)
+        if (i != 33)
+            expected.push_back(i);
+    kx_audit::Audit audit = t.Audit();
+    EXPECT_EQ(audit.error, "");
+    EXPECT_EQ(audit.items[0], expected);
+    EXPECT_EQ(t.Index().PositionOfItem(33), 1);
 }
