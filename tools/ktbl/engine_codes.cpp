@@ -21,7 +21,6 @@ constexpr Meaning kMeanings[] = {
     {ktbl::kErrorCancelled, "cancelled"},
     {ktbl::kErrorNotPositioned, "the record is not positioned or not completely written"},
     {ktbl::kErrorDuplicateKey, "the key is already in a unique index for another record"},
-    {ktbl::kErrorIndexedRenumber, "rows of a table with indexes cannot be renumbered"},
     {2, "file not found"},
     {3, "path not found"},
     {5, "access denied"},
