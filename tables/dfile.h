@@ -15,6 +15,16 @@
 
 [[noreturn]] void ThrowIOFailure();
 
+// For the engine's callers: runs `work` and returns its result, an I/O failure it raises becoming false with the
+// reason left in the last error.
+template <class Work> bool WithoutIOFailure(Work &&work) {
+    try {
+        return work();
+    } catch (bool) {
+        return false;
+    }
+}
+
 // A recursive critical section.
 class CritSec {
   public:

@@ -214,14 +214,16 @@ TEST(Records, PositionConvertAndLocatorBelongToTheirTable) {
 TEST(Records, ReadsThatMeetAPassingLockWaitInsteadOfFailing) {
     NumbersTable t(2);
     // What Windows answers while another process holds the range: the read is retried.
-    os::FailNextReads(3, os::error::LockViolation);
-    iref<Table::Record> r = t.table->Records()->Item(2);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(Text(*r, 201), "2.000000");
+    {
+        os::FaultPlan plan(os::Fault::Read, 1, os::error::LockViolation, 3);
+        iref<Table::Record> r = t.table->Records()->Item(2);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(Text(*r, 201), "2.000000");
+        EXPECT_TRUE(plan.Met());
+    }
     // Any other read failure is the I/O failure.
-    os::FailNextReads(1, os::error::AccessDenied);
+    os::FaultPlan plan(os::Fault::Read, 1, os::error::AccessDenied);
     EXPECT_THROW(t.table->Records()->Item(1), bool);
-    os::FailNextReads(0, 0);
 }
 
 // An index engine that writes an empty file for the index file: the table then has indexes in its structure.

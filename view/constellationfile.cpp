@@ -59,14 +59,9 @@ bool StoreStar(Table &table, const StarPoint &star) {
     return record->Store();
 }
 
-} // namespace
-
-bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &stars) {
-    if (!path || !path[0])
-        return Fail(owner, "Unable to create file ", path);
-    if (FileExists(path) && !os::RemoveFile(path))
-        return Fail(owner, "Unable to create file ", path);
-
+// Writes the stars as a new table at `path` and closes it. False when any part of it failed; the engine's I/O
+// failure included.
+bool WriteTable(WindowHandle owner, const char *path, vec<StarPoint *> &stars) {
     const KTBL_FieldDesc x = NumberField(kFieldX, "x"), y = NumberField(kFieldY, "y"), z = NumberField(kFieldZ, "z");
     const KTBL_FieldDesc *fields[] = {&x, &y, &z};
     CreateTableParams params{};
@@ -75,37 +70,73 @@ bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &s
     params.fileName = path;
     params.fields = fields;
     params.fieldCount = 3;
-    bool stored = true;
-    {
+    return WithoutIOFailure([&]() {
         iref<Table> table = CreateTable(&params, kCreateFlags);
         if (!table)
-            return Fail(owner, "Unable to create file ", path);
-        for (int i = 0; i < stars.Count() && stored; ++i)
-            stored = StoreStar(*table, *stars[i]);
-    } // the last handle closes the table
-    // A star that could not be stored would be lost without a word: report the save as failed.
-    return stored ? true : Fail(owner, "Unable to create file ", path);
+            return false;
+        for (int i = 0; i < stars.Count(); ++i)
+            if (!StoreStar(*table, *stars[i]))
+                return false;
+        return true; // the last handle closes the table
+    });
 }
 
-bool LoadConstellation(WindowHandle owner, const char *path, ivec<StarPoint> &target) {
-    target.Delete(0, -1);
-    if (!path || !FileExists(path)) // missing, or a directory
-        return Fail(owner, "Unable to open file ", path);
+// A new, unused name in the folder of `path`, so that the finished file can take the place of the old one by a
+// rename; empty on failure.
+string NameBeside(const char *path) {
+    string dir = DirectoryPart(path);
+    std::string reserved = os::TempFileName(dir.IsEmpty() ? "." : dir.c_str(), "SKY");
+    // The table is created anew under the name: the reserving empty file goes.
+    if (reserved.empty() || !os::RemoveFile(reserved.c_str()))
+        return string("");
+    return string(reserved.c_str());
+}
+
+// Reads every record's stars into `target`. False when the table does not open or a record cannot be read.
+bool ReadStars(WindowHandle owner, const char *path, ivec<StarPoint> &target) {
     iref<Table> table = OpenTable(owner, path, kOpenFlags);
     if (!table)
-        return Fail(owner, "Unable to open file ", path);
+        return false;
     Table::FieldsCollection *structure = table->Fields();
     if (!structure->ItemById(kFieldX) || !structure->ItemById(kFieldY) || !structure->ItemById(kFieldZ))
         return true;
-    for (iref<Table::Record> record = table->Records()->First(); record; record = record->Next()) {
+    uint32_t count = table->Records()->Count(), read = 0;
+    for (iref<Table::Record> record = table->Records()->First(); record; record = record->Next(), ++read) {
         Table::FieldsCollection *fields = record->Fields();
         StarPoint *star = new StarPoint{static_cast<double>(Coordinate(fields, kFieldX)),
                                         static_cast<double>(Coordinate(fields, kFieldY)),
                                         static_cast<double>(Coordinate(fields, kFieldZ))};
         if (target.Add(star) < 0) {
             delete star;
-            break;
+            return false;
         }
+    }
+    // A record that could not be read (no memory for it, a lock that failed) ends the walk early.
+    return read >= count;
+}
+
+} // namespace
+
+bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &stars) {
+    if (!path || !path[0])
+        return Fail(owner, "Unable to create file ", path);
+    // The old file stays until the new one is whole: it is written under another name and then put in its place.
+    string temporary = NameBeside(path);
+    if (temporary.IsEmpty())
+        return Fail(owner, "Unable to create file ", path);
+    if (WriteTable(owner, temporary.c_str(), stars) && os::ReplaceFile(temporary.c_str(), path))
+        return true;
+    os::RemoveFile(temporary.c_str());
+    return Fail(owner, "Unable to create file ", path);
+}
+
+bool LoadConstellation(WindowHandle owner, const char *path, ivec<StarPoint> &target) {
+    target.Delete(0, -1);
+    if (!path || !FileExists(path)) // missing, or a directory
+        return Fail(owner, "Unable to open file ", path);
+    if (!WithoutIOFailure([&]() { return ReadStars(owner, path, target); })) {
+        target.Delete(0, -1);
+        return Fail(owner, "Unable to open file ", path);
     }
     return true;
 }

@@ -126,6 +126,8 @@ uint32_t LastError() { return lastError; }
 void SetLastError(uint32_t code) { lastError = code; }
 
 Handle OpenFile(const char *path, uint32_t access, uint32_t share, uint32_t creation, uint32_t) {
+    if (detail::Injected(Fault::Open))
+        return kInvalidHandle;
     if (!path || !*path)
         return Fail(error::PathNotFound), kInvalidHandle;
     int flags = O_CLOEXEC;
@@ -184,7 +186,7 @@ bool CloseHandle(Handle h) {
 }
 
 bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
-    if (detail::InjectedReadFailure()) {
+    if (detail::Injected(Fault::Read)) {
         *done = 0;
         return false;
     }
@@ -206,6 +208,13 @@ bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
 }
 
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
+    bool shortWrite = false;
+    if (detail::Injected(Fault::Write, &shortWrite)) {
+        *done = 0;
+        if (!shortWrite)
+            return false;
+        n /= 2;
+    }
     uint32_t total = 0;
     while (total < n) {
         ssize_t w = ::write(Fd(h), static_cast<const char *>(buffer) + total, n - total);
@@ -241,13 +250,19 @@ bool GetFileSize(Handle h, uint64_t *size) {
 }
 
 bool SetEndOfFile(Handle h) {
+    if (detail::Injected(Fault::SetEnd))
+        return false;
     off_t here = ::lseek(Fd(h), 0, SEEK_CUR);
     if (here < 0 || ::ftruncate(Fd(h), here) != 0)
         return FailErrno();
     return true;
 }
 
-bool FlushFileBuffers(Handle h) { return ::fsync(Fd(h)) == 0 || FailErrno(); }
+bool FlushFileBuffers(Handle h) {
+    if (detail::Injected(Fault::Flush))
+        return false;
+    return ::fsync(Fd(h)) == 0 || FailErrno();
+}
 
 bool GetFileWriteTime(Handle h, uint64_t *filetime) {
     struct stat st;
@@ -257,7 +272,18 @@ bool GetFileWriteTime(Handle h, uint64_t *filetime) {
     return true;
 }
 
+bool GetFileIdentity(Handle h, uint64_t *volume, uint64_t *index) {
+    struct stat st;
+    if (::fstat(Fd(h), &st) != 0)
+        return FailErrno();
+    *volume = static_cast<uint64_t>(st.st_dev);
+    *index = static_cast<uint64_t>(st.st_ino);
+    return true;
+}
+
 bool LockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
+    if (detail::Injected(Fault::Lock))
+        return false;
     struct flock fl;
     if (!Range(offLow, offHigh, lenLow, lenHigh, &fl))
         return Fail(error::InvalidParameter);
@@ -273,6 +299,8 @@ bool LockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint
 }
 
 bool UnlockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
+    if (detail::Injected(Fault::Unlock))
+        return false;
     struct flock fl;
     if (!Range(offLow, offHigh, lenLow, lenHigh, &fl))
         return Fail(error::NotLocked);
@@ -283,10 +311,44 @@ bool UnlockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, ui
 }
 
 bool RemoveFile(const char *path) {
+    if (detail::Injected(Fault::Delete))
+        return false;
     struct stat st;
     if (path && ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode))
         return Fail(error::AccessDenied);
     return (path && ::unlink(path) == 0) || (path ? FailErrno() : Fail(error::InvalidParameter));
+}
+
+bool ReplaceFile(const char *from, const char *to) {
+    if (detail::Injected(Fault::Rename))
+        return false;
+    if (!from || !to)
+        return Fail(error::InvalidParameter);
+    // A read-only target is not replaced, as on Windows (the mode bits stand for the read-only attribute).
+    struct stat st;
+    if (::stat(to, &st) == 0 && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0))
+        return Fail(error::AccessDenied);
+    // Write-through: the data reaches the disk before the name points at it, and the new name after.
+    int fd = ::open(from, O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return FailErrno();
+    bool synced = ::fsync(fd) == 0;
+    int e = errno;
+    ::close(fd);
+    if (!synced)
+        return Fail(FromErrno(e));
+    if (::rename(from, to) != 0)
+        return FailErrno();
+    std::string dir = to;
+    size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (d >= 0) {
+        ::fsync(d);
+        ::close(d);
+    }
+    lastError = 0;
+    return true;
 }
 
 bool MakeDirectory(const char *path) {

@@ -45,6 +45,8 @@ uint32_t LastError() { return ::GetLastError(); }
 void SetLastError(uint32_t code) { ::SetLastError(code); }
 
 Handle OpenFile(const char *path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags) {
+    if (detail::Injected(Fault::Open))
+        return kInvalidHandle;
     return Of(::CreateFileA(path, access, share, nullptr, creation, flags, nullptr));
 }
 
@@ -59,7 +61,7 @@ Handle DuplicateHandle(Handle h) {
 bool CloseHandle(Handle h) { return ::CloseHandle(H(h)) != 0; }
 
 bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
-    if (detail::InjectedReadFailure()) {
+    if (detail::Injected(Fault::Read)) {
         *done = 0;
         return false;
     }
@@ -70,6 +72,13 @@ bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
 }
 
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
+    bool shortWrite = false;
+    if (detail::Injected(Fault::Write, &shortWrite)) {
+        *done = 0;
+        if (!shortWrite)
+            return false;
+        n /= 2;
+    }
     DWORD put = 0;
     BOOL ok = ::WriteFile(H(h), buffer, n, &put, nullptr);
     *done = put;
@@ -93,8 +102,8 @@ bool GetFileSize(Handle h, uint64_t *size) {
     return true;
 }
 
-bool SetEndOfFile(Handle h) { return ::SetEndOfFile(H(h)) != 0; }
-bool FlushFileBuffers(Handle h) { return ::FlushFileBuffers(H(h)) != 0; }
+bool SetEndOfFile(Handle h) { return !detail::Injected(Fault::SetEnd) && ::SetEndOfFile(H(h)) != 0; }
+bool FlushFileBuffers(Handle h) { return !detail::Injected(Fault::Flush) && ::FlushFileBuffers(H(h)) != 0; }
 
 bool GetFileWriteTime(Handle h, uint64_t *filetime) {
     FILETIME ft;
@@ -104,15 +113,28 @@ bool GetFileWriteTime(Handle h, uint64_t *filetime) {
     return true;
 }
 
+bool GetFileIdentity(Handle h, uint64_t *volume, uint64_t *index) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(H(h), &info))
+        return false;
+    *volume = info.dwVolumeSerialNumber;
+    *index = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    return true;
+}
+
 bool LockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
-    return ::LockFile(H(h), offLow, offHigh, lenLow, lenHigh) != 0;
+    return !detail::Injected(Fault::Lock) && ::LockFile(H(h), offLow, offHigh, lenLow, lenHigh) != 0;
 }
 
 bool UnlockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
-    return ::UnlockFile(H(h), offLow, offHigh, lenLow, lenHigh) != 0;
+    return !detail::Injected(Fault::Unlock) && ::UnlockFile(H(h), offLow, offHigh, lenLow, lenHigh) != 0;
 }
 
-bool RemoveFile(const char *path) { return ::DeleteFileA(path) != 0; }
+bool RemoveFile(const char *path) { return !detail::Injected(Fault::Delete) && ::DeleteFileA(path) != 0; }
+bool ReplaceFile(const char *from, const char *to) {
+    return !detail::Injected(Fault::Rename) &&
+           ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
 bool MakeDirectory(const char *path) { return ::CreateDirectoryA(path, nullptr) != 0; }
 bool RemoveEmptyDirectory(const char *path) { return ::RemoveDirectoryA(path) != 0; }
 
