@@ -5,6 +5,7 @@
 //       opens the table read-only, creates READY, then reads every row in a loop until STOP exists; exits 0 when
 //       every row read was whole and IsChanged reported the others' writes, 1 for a torn row, 2 if it never
 //       noticed a change, 3 if the table did not open.
+//   Either mode exits 5 when the engine raised its I/O failure.
 #include "appframe/vtfile/paths.h"
 #include "tables/table_testing.h"
 
@@ -58,9 +59,14 @@ int Read(const char *path, const char *ready, const char *stop) {
 
 int main(int argc, char **argv) {
     std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "append" && argc == 5)
-        return Append(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    if (mode == "read" && argc == 5)
-        return Read(argv[2], argv[3], argv[4]);
-    return 100;
+    int result = 100;
+    // The engine's I/O failure: exit code 5.
+    bool ran = WithoutIOFailure([&]() {
+        if (mode == "append" && argc == 5)
+            result = Append(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+        else if (mode == "read" && argc == 5)
+            result = Read(argv[2], argv[3], argv[4]);
+        return true;
+    });
+    return ran ? result : 5;
 }

@@ -120,9 +120,9 @@ uint64_t SystemTimeAsFileTime();
 
 // Test hook: a fault plan. While a FaultPlan lives, the calls of its kind are counted in this process, and the
 // calls numbered nth .. nth + times - 1 fail with `code` and do nothing: a failed read or write transfers no
-// byte. A ShortWrite plan counts WriteFile calls; the due ones write half the bytes and report success with the
-// short count, as Wine does at a file-size limit. Plans do not nest. With no plan the calls pay one relaxed
-// atomic load.
+// byte, as a full disk fails a write. A ShortWrite plan counts WriteFile calls; the due ones stop at the end of
+// the file as it was and report success with the short count, as Wine does at a file-size limit (a write inside
+// the file is whole). Plans do not nest. With no plan the calls pay one relaxed atomic load.
 enum class Fault { Open, Read, Write, ShortWrite, SetEnd, Lock, Unlock, Delete, Rename, Flush };
 class FaultPlan {
   public:

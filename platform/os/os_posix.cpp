@@ -1,6 +1,7 @@
 // The POSIX backend: Windows semantics on Linux system calls, errno translated to Win32 codes here.
 #include "platform/os/os.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -213,7 +214,11 @@ bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
         *done = 0;
         if (!shortWrite)
             return false;
-        n /= 2;
+        struct stat st;
+        off_t here = ::lseek(Fd(h), 0, SEEK_CUR);
+        if (here < 0 || ::fstat(Fd(h), &st) != 0)
+            return FailErrno();
+        n = st.st_size <= here ? 0 : static_cast<uint32_t>(std::min<uint64_t>(n, uint64_t(st.st_size - here)));
     }
     uint32_t total = 0;
     while (total < n) {

@@ -200,10 +200,14 @@ TEST(OsFaults, APlanFailsTheNthCallOfItsKindOnlyWhileItLives) {
     ASSERT_TRUE(os::GetFileSize(h.Get(), &size));
     EXPECT_EQ(size, 6u); // the failed write wrote nothing
 
-    // A short write writes half and says so only through the count.
+    // A short write stops at the end of the file and says so only through the count.
+    uint64_t at = 0;
+    ASSERT_TRUE(os::SetFilePointer(h.Get(), 4, os::kBegin, &at));
     {
         os::FaultPlan plan(os::Fault::ShortWrite, 1, 0);
-        EXPECT_TRUE(os::WriteFile(h.Get(), "ijkl", 4, &done));
+        EXPECT_TRUE(os::WriteFile(h.Get(), "ijklmn", 6, &done));
+        EXPECT_EQ(done, 2u);
+        EXPECT_TRUE(os::WriteFile(h.Get(), "op", 2, &done)); // only the first was due
         EXPECT_EQ(done, 2u);
     }
     ASSERT_TRUE(os::GetFileSize(h.Get(), &size));

@@ -77,7 +77,11 @@ bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
         *done = 0;
         if (!shortWrite)
             return false;
-        n /= 2;
+        LARGE_INTEGER zero = {}, here, size;
+        if (!::SetFilePointerEx(H(h), zero, &here, FILE_CURRENT) || !::GetFileSizeEx(H(h), &size))
+            return false;
+        LONGLONG room = size.QuadPart - here.QuadPart;
+        n = room <= 0 ? 0 : room < static_cast<LONGLONG>(n) ? static_cast<uint32_t>(room) : n;
     }
     DWORD put = 0;
     BOOL ok = ::WriteFile(H(h), buffer, n, &put, nullptr);
