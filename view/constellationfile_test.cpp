@@ -179,6 +179,93 @@ TEST_F(ConstellationFileTest, AFileThatCannotBeReplacedFailsWithTheCreateBox) {
 #endif
 }
 
+// A crafted constellation table with the given fields, in a file of `size` bytes (sparse: almost nothing on
+// disk).
+void WriteCraftedTable(const std::string &path, const std::vector<KTBL_FieldDesc> &fields, uint64_t size) {
+    std::vector<const KTBL_FieldDesc *> pointers;
+    for (const auto &f : fields)
+        pointers.push_back(&f);
+    {
+        iref<Table> table =
+            CreateTable(nullptr, path.c_str(), 17, pointers.data(), static_cast<uint32_t>(pointers.size()), nullptr, 0,
+                        nullptr, 0);
+        ASSERT_TRUE(table) << os::LastError();
+    }
+    os::Handle h = os::OpenFile(path.c_str(), os::kGenericRead | os::kGenericWrite, 3, os::kOpenExisting, 0);
+    ASSERT_NE(h, os::kInvalidHandle);
+    uint64_t at = 0;
+    EXPECT_TRUE(os::SetFilePointer(h, static_cast<int64_t>(size), os::kBegin, &at));
+    EXPECT_TRUE(os::SetEndOfFile(h)) << os::LastError();
+    os::CloseHandle(h);
+}
+
+TEST_F(ConstellationFileTest, CraftedFilesThatTheEngineCannotReadAreRefusedWithTheOpenBox) {
+    KTBL_FieldDesc x{148, 201, 8, 2, "x", 0}, y{148, 202, 8, 2, "y", 0}, z{148, 203, 8, 2, "z", 0};
+    KTBL_FieldDesc huge{148, 204, 0x7FFFFFFF, 1, "note", 0};
+    const struct {
+        const char *what;
+        std::vector<KTBL_FieldDesc> fields;
+        uint64_t size;
+    } cases[] = {
+        // The size implies more than 2^32 records of 24 bytes: counting them raises the engine's I/O failure.
+        {"more than 2^32 records", {x, y, z}, 24ull * 0x100000001ull + 1024},
+        // One record of over 2 GiB, which the engine cannot hold.
+        {"a record of 2 GiB", {x, y, z, huge}, 0x80001000ull},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        os::RemoveFile(path.c_str());
+        WriteCraftedTable(path, c.fields, c.size);
+        boxes.boxes.clear();
+        ivec<StarPoint> loaded;
+        Add(loaded, 1, 2, 3);
+        EXPECT_FALSE(LoadConstellation(nullptr, path.c_str(), loaded));
+        EXPECT_EQ(loaded.Count(), 0);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Unable to open file " + path);
+    }
+}
+
+// Saving never deletes the old file first: a save that fails leaves it whole, and no partial or temporary file.
+TEST_F(ConstellationFileTest, AFailedSaveLeavesThePreviousFileAndNoOther) {
+    // A folder of its own, so that only this save's files are in it.
+    std::string dir = base + ".d", file = dir + PathSeparator() + "Orion" + kConstellationSuffix;
+    ASSERT_TRUE(os::MakeDirectory(dir.c_str()));
+    ivec<StarPoint> old, stars;
+    Add(old, 1, 2, 3);
+    ASSERT_TRUE(SaveConstellation(nullptr, file.c_str(), old));
+    for (int i = 0; i < 1000; ++i)
+        Add(stars, i, -i, 300);
+    auto names = [&]() {
+        std::vector<std::string> found;
+        os::FindData d;
+        os::Handle h = os::FindFirst((dir + PathSeparator() + "*").c_str(), &d);
+        for (bool more = h != os::kInvalidHandle; more; more = os::FindNext(h, &d))
+            if (d.name != "." && d.name != "..")
+                found.push_back(d.name);
+        if (h != os::kInvalidHandle)
+            os::FindClose(h);
+        return found;
+    };
+    EXPECT_EQ(names(), std::vector<std::string>{FileNamePart(file.c_str()).c_str()});
+    {
+        // The disk fills up at the 300th star.
+        os::FaultPlan plan(os::Fault::Write, 600, os::error::DiskFull);
+        EXPECT_FALSE(SaveConstellation(nullptr, file.c_str(), stars));
+        EXPECT_TRUE(plan.Met());
+    }
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Unable to create file " + file);
+    EXPECT_EQ(names(), std::vector<std::string>{FileNamePart(file.c_str()).c_str()});
+    ivec<StarPoint> loaded;
+    ASSERT_TRUE(LoadConstellation(nullptr, file.c_str(), loaded));
+    ASSERT_EQ(loaded.Count(), 1);
+    EXPECT_EQ(loaded[0]->z, 3);
+    EXPECT_EQ(stars.Count(), 1000);
+    os::RemoveFile(file.c_str());
+    os::RemoveEmptyDirectory(dir.c_str());
+}
+
 TEST(ConstellationName, FollowsTheSuffixRule) {
     const struct {
         const char *path;
