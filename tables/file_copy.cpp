@@ -47,8 +47,13 @@ bool CopyFileContents(DFile &from, DFile &to) {
         uint32_t n = static_cast<uint32_t>(std::min<int64_t>(size - copied, static_cast<int64_t>(chunk.size())));
         uint32_t got = from.Read(chunk.data(), n);
         // A source that shrank while being copied ends the copy.
-        if (got == 0 || to.Write(chunk.data(), got) != got)
+        if (got == 0)
             return false;
+        // A write cut short without an error (a file-size limit under Wine) still needs a reason.
+        if (to.Write(chunk.data(), got) != got) {
+            os::SetLastError(os::error::DiskFull);
+            return false;
+        }
         copied += got;
     }
     return true;
