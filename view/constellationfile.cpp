@@ -124,7 +124,7 @@ bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &s
     string temporary = NameBeside(path);
     if (temporary.IsEmpty())
         return Fail(owner, "Unable to create file ", path);
-    if (WriteTable(owner, temporary.c_str(), stars) && os::ReplaceFile(temporary.c_str(), path))
+    if (WriteTable(owner, temporary.c_str(), stars) && os::RenameReplacing(temporary.c_str(), path))
         return true;
     os::RemoveFile(temporary.c_str());
     return Fail(owner, "Unable to create file ", path);

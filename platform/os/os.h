@@ -71,7 +71,7 @@ bool RemoveFile(const char *path);
 // Renames `from` to `to`, replacing an existing `to` (MoveFileEx with replace-existing and write-through; natively
 // the data is flushed first, then renamed, then the directory flushed). A `to` that is read-only (no write
 // permission natively) or a directory is not replaced: AccessDenied.
-bool ReplaceFile(const char *from, const char *to);
+bool RenameReplacing(const char *from, const char *to);
 bool MakeDirectory(const char *path);
 bool RemoveEmptyDirectory(const char *path);
 

@@ -324,7 +324,7 @@ bool RemoveFile(const char *path) {
     return (path && ::unlink(path) == 0) || (path ? FailErrno() : Fail(error::InvalidParameter));
 }
 
-bool ReplaceFile(const char *from, const char *to) {
+bool RenameReplacing(const char *from, const char *to) {
     if (detail::Injected(Fault::Rename))
         return false;
     if (!from || !to)

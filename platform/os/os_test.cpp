@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <string>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -243,7 +246,7 @@ TEST(OsFaults, APlanFailsTheNthCallOfItsKindOnlyWhileItLives) {
             ok = os::RemoveFile(t.path.c_str());
             break;
         default:
-            ok = os::ReplaceFile(t.path.c_str(), (t.path + ".r").c_str());
+            ok = os::RenameReplacing(t.path.c_str(), (t.path + ".r").c_str());
             break;
         }
         EXPECT_FALSE(ok) << static_cast<int>(k.kind);
@@ -253,14 +256,14 @@ TEST(OsFaults, APlanFailsTheNthCallOfItsKindOnlyWhileItLives) {
     EXPECT_EQ(size, 8u);
 }
 
-TEST(OsFiles, ReplaceFileMovesOverAnExistingFileButNotOverADirectory) {
+TEST(OsFiles, RenameReplacingMovesOverAnExistingFileButNotOverADirectory) {
     TempFile a, b;
     {
         AHandle h(Open(a.path));
         uint32_t done = 0;
         ASSERT_TRUE(os::WriteFile(h.Get(), "new", 3, &done));
     }
-    ASSERT_TRUE(os::ReplaceFile(a.path.c_str(), b.path.c_str()));
+    ASSERT_TRUE(os::RenameReplacing(a.path.c_str(), b.path.c_str()));
     EXPECT_EQ(os::OpenFile(a.path.c_str(), os::kGenericRead, kShareAll, os::kOpenExisting, 0), os::kInvalidHandle);
     AHandle h(os::OpenFile(b.path.c_str(), os::kGenericRead, kShareAll, os::kOpenExisting, 0));
     uint64_t size = 0;
@@ -268,6 +271,14 @@ TEST(OsFiles, ReplaceFileMovesOverAnExistingFileButNotOverADirectory) {
     EXPECT_EQ(size, 3u);
     h.Close();
     std::string dir = os::TempDirectory();
-    EXPECT_FALSE(os::ReplaceFile(b.path.c_str(), dir.substr(0, dir.size() - 1).c_str()));
+    EXPECT_FALSE(os::RenameReplacing(b.path.c_str(), dir.substr(0, dir.size() - 1).c_str()));
+    EXPECT_EQ(os::LastError(), os::error::AccessDenied);
+#ifndef _WIN32
+    // A file without write permission stands for a read-only one: it is not replaced.
+    TempFile c;
+    ASSERT_EQ(::chmod(c.path.c_str(), 0444), 0);
+    EXPECT_FALSE(os::RenameReplacing(b.path.c_str(), c.path.c_str()));
+    EXPECT_EQ(os::LastError(), os::error::AccessDenied);
+#endif
     EXPECT_TRUE(os::RemoveFile(b.path.c_str())); // still there
 }

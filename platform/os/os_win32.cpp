@@ -135,9 +135,17 @@ bool UnlockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, ui
 }
 
 bool RemoveFile(const char *path) { return !detail::Injected(Fault::Delete) && ::DeleteFileA(path) != 0; }
-bool ReplaceFile(const char *from, const char *to) {
-    return !detail::Injected(Fault::Rename) &&
-           ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+bool RenameReplacing(const char *from, const char *to) {
+    if (detail::Injected(Fault::Rename))
+        return false;
+    // Windows refuses to replace a read-only file; Wine does not, so it is asked first.
+    DWORD attributes = ::GetFileAttributesA(to);
+    if (attributes != INVALID_FILE_ATTRIBUTES &&
+        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
 bool MakeDirectory(const char *path) { return ::CreateDirectoryA(path, nullptr) != 0; }
 bool RemoveEmptyDirectory(const char *path) { return ::RemoveDirectoryA(path) != 0; }
