@@ -134,6 +134,9 @@ class FaultPlan {
     uint32_t Calls() const;
     bool Met() const;
 };
+// The older form, kept for its callers: the next `count` ReadFile calls fail with `code`; a count of 0 ends it.
+// It takes the place of any plan.
+void FailNextReads(uint32_t count, uint32_t code);
 namespace detail {
 extern std::atomic<bool> faultPlanned;
 // True (with the last error set) when the plan fails this call. Called first by every call of a kind; a

@@ -41,6 +41,12 @@ bool FaultPlan::Met() const {
     return plan.met;
 }
 
+void FailNextReads(uint32_t count, uint32_t code) {
+    std::lock_guard<std::mutex> hold(planLock);
+    plan = count ? Plan{Fault::Read, 1, count, code, 0, false} : Plan();
+    detail::faultPlanned.store(count != 0);
+}
+
 namespace detail {
 bool FaultDue(Fault kind, bool *shortWrite) {
     uint32_t code;
