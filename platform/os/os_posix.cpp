@@ -2,6 +2,7 @@
 #include "platform/os/os.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -397,6 +398,15 @@ std::string TempFileName(const char *dir, const char *prefix) {
             return FailErrno(), std::string();
     }
     return Fail(error::FileExists), std::string();
+}
+
+bool SameNameIgnoringCase(const char *a, const char *b) {
+    a = a ? a : "";
+    b = b ? b : "";
+    for (; *a && *b; ++a, ++b)
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
 }
 
 std::string FullPath(const char *path) {
