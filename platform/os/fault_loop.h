@@ -56,8 +56,8 @@ Counts Run(const char *operation, os::Fault kind, uint32_t code, SetupFn setup, 
         if (clean)
             ++counts.clean;
     }
-    std::printf("fault points: %s, %s: %u tried, %u ended cleanly\n", operation, KindName(kind), counts.tried,
-                counts.clean);
+    std::printf("fault points: %s, %s (error %u): %u tried, %u ended cleanly\n", operation, KindName(kind), code,
+                counts.tried, counts.clean);
     std::fflush(stdout);
     return counts;
 }

@@ -140,9 +140,19 @@ bool RenameReplacing(const char *from, const char *to) {
         return false;
     // Windows refuses to replace a read-only file; Wine does not, so it is asked first.
     DWORD attributes = ::GetFileAttributesA(to);
-    if (attributes != INVALID_FILE_ATTRIBUTES &&
-        (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
         ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    // The data reaches the disk before the name points at it, as natively.
+    HANDLE data = ::CreateFileA(from, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (data == INVALID_HANDLE_VALUE)
+        return false;
+    BOOL flushed = ::FlushFileBuffers(data);
+    DWORD error = ::GetLastError();
+    ::CloseHandle(data);
+    if (!flushed) {
+        ::SetLastError(error);
         return false;
     }
     return ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
