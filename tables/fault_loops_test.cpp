@@ -34,11 +34,9 @@ std::vector<Kind> Kinds() {
         {os::Fault::SetEnd, os::error::DiskFull},     {os::Fault::Lock, os::error::AccessDenied},
         {os::Fault::Lock, os::error::LockViolation},  {os::Fault::Delete, os::error::AccessDenied},
         {os::Fault::Rename, os::error::AccessDenied}, {os::Fault::Flush, os::error::AccessDenied}};
-#ifndef _WIN32
-    // A range whose unlock failed stays locked; Windows then refuses this handle's next overlapping lock as a
-    // conflict, which the lock retries without end. Natively the same open file may lock it again.
+    // A range whose unlock failed stays locked; the handle's next overlapping lock unlocks it first instead of
+    // waiting for itself.
     kinds.push_back({os::Fault::Unlock, os::error::NotLocked});
-#endif
     return kinds;
 }
 
