@@ -69,8 +69,7 @@ bool UnlockFile(Handle h, uint32_t offsetLow, uint32_t offsetHigh, uint32_t leng
 
 bool RemoveFile(const char *path);
 // Renames `from` to `to`, replacing an existing `to` (MoveFileEx with replace-existing and write-through; natively
-// the data is flushed first, then renamed, then the directory flushed). A `to` that is read-only (no write
-// permission natively) or a directory is not replaced: AccessDenied.
+// rename). A `to` that is read-only (no write permission natively) or a directory is not replaced: AccessDenied.
 bool RenameReplacing(const char *from, const char *to);
 bool MakeDirectory(const char *path);
 bool RemoveEmptyDirectory(const char *path);

@@ -334,25 +334,8 @@ bool RenameReplacing(const char *from, const char *to) {
     struct stat st;
     if (::stat(to, &st) == 0 && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0))
         return Fail(error::AccessDenied);
-    // Write-through: the data reaches the disk before the name points at it, and the new name after.
-    int fd = ::open(from, O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return FailErrno();
-    bool synced = ::fsync(fd) == 0;
-    int e = errno;
-    ::close(fd);
-    if (!synced)
-        return Fail(FromErrno(e));
     if (::rename(from, to) != 0)
         return FailErrno();
-    std::string dir = to;
-    size_t slash = dir.rfind('/');
-    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
-    int d = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (d >= 0) {
-        ::fsync(d);
-        ::close(d);
-    }
     lastError = 0;
     return true;
 }

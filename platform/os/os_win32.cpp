@@ -144,19 +144,9 @@ bool RenameReplacing(const char *from, const char *to) {
         ::SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
-    // The data reaches the disk before the name points at it, as natively.
-    HANDLE data = ::CreateFileA(from, GENERIC_WRITE, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
-    if (data == INVALID_HANDLE_VALUE)
-        return false;
-    BOOL flushed = ::FlushFileBuffers(data);
-    DWORD error = ::GetLastError();
-    ::CloseHandle(data);
-    if (!flushed) {
-        ::SetLastError(error);
-        return false;
-    }
     return ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
 }
+
 bool MakeDirectory(const char *path) { return ::CreateDirectoryA(path, nullptr) != 0; }
 bool RemoveEmptyDirectory(const char *path) { return ::RemoveDirectoryA(path) != 0; }
 
