@@ -3,6 +3,7 @@
 #include "appframe/vtfile/paths.h"
 #include "platform/os/os.h"
 #include "tables/ktbl.h"
+#include "view/starrows.h"
 #include "view/truncation.h"
 
 #include <cctype>
@@ -34,31 +35,6 @@ bool Fail(WindowHandle owner, const char *prefix, const char *path) {
     return false;
 }
 
-// The field's text as a number, truncated toward zero.
-int Coordinate(Table::FieldsCollection *fields, uint32_t id) {
-    iref<Table::Field> field = fields->ItemById(id);
-    return field ? TruncateToInt(std::atof(field->Text().c_str())) : 0;
-}
-
-bool StoreStar(Table &table, const StarPoint &star) {
-    iref<Table::Record> record = table.Records()->Append();
-    if (!record)
-        return false;
-    Table::FieldsCollection *fields = record->Fields();
-    const struct {
-        uint32_t id;
-        double value;
-    } values[] = {{kFieldX, star.x}, {kFieldY, star.y}, {kFieldZ, star.z}};
-    for (const auto &v : values) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%f", v.value);
-        iref<Table::Field> field = fields->ItemById(v.id);
-        if (!field || !field->SetText(text))
-            return false;
-    }
-    return record->Store();
-}
-
 // Writes the stars as a new table at `path` and closes it. False when any part of it failed; the engine's I/O
 // failure included.
 bool WriteTable(WindowHandle owner, const char *path, vec<StarPoint *> &stars) {
@@ -72,12 +48,7 @@ bool WriteTable(WindowHandle owner, const char *path, vec<StarPoint *> &stars) {
     params.fieldCount = 3;
     return WithoutIOFailure([&]() {
         iref<Table> table = CreateTable(&params, kCreateFlags);
-        if (!table)
-            return false;
-        for (int i = 0; i < stars.Count(); ++i)
-            if (!StoreStar(*table, *stars[i]))
-                return false;
-        return true; // the last handle closes the table
+        return table && StoreStars(*table, stars); // the last handle closes the table
     });
 }
 
@@ -92,27 +63,18 @@ string NameBeside(const char *path) {
     return string(reserved.c_str());
 }
 
-// Reads every record's stars into `target`. False when the table does not open or a record cannot be read.
-bool ReadStars(WindowHandle owner, const char *path, ivec<StarPoint> &target) {
+// Reads every record's stars into the empty `target`. False when the table does not open or a record cannot be
+// read.
+bool ReadTable(WindowHandle owner, const char *path, ivec<StarPoint> &target) {
     iref<Table> table = OpenTable(owner, path, kOpenFlags);
     if (!table)
         return false;
     Table::FieldsCollection *structure = table->Fields();
     if (!structure->ItemById(kFieldX) || !structure->ItemById(kFieldY) || !structure->ItemById(kFieldZ))
         return true;
-    uint32_t count = table->Records()->Count(), read = 0;
-    for (iref<Table::Record> record = table->Records()->First(); record; record = record->Next(), ++read) {
-        Table::FieldsCollection *fields = record->Fields();
-        StarPoint *star = new StarPoint{static_cast<double>(Coordinate(fields, kFieldX)),
-                                        static_cast<double>(Coordinate(fields, kFieldY)),
-                                        static_cast<double>(Coordinate(fields, kFieldZ))};
-        if (target.Add(star) < 0) {
-            delete star;
-            return false;
-        }
-    }
+    uint32_t count = table->Records()->Count();
     // A record that could not be read (no memory for it, a lock that failed) ends the walk early.
-    return read >= count;
+    return ReadStars(*table, target) && static_cast<uint32_t>(target.Count()) >= count;
 }
 
 } // namespace
@@ -134,7 +96,7 @@ bool LoadConstellation(WindowHandle owner, const char *path, ivec<StarPoint> &ta
     target.Delete(0, -1);
     if (!path || !FileExists(path)) // missing, or a directory
         return Fail(owner, "Unable to open file ", path);
-    if (!WithoutIOFailure([&]() { return ReadStars(owner, path, target); })) {
+    if (!WithoutIOFailure([&]() { return ReadTable(owner, path, target); })) {
         target.Delete(0, -1);
         return Fail(owner, "Unable to open file ", path);
     }

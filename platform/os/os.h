@@ -140,7 +140,13 @@ class FaultPlan {
 // The older form, kept for its callers: the next `count` ReadFile calls fail with `code`; a count of 0 ends it.
 // It takes the place of any plan.
 void FailNextReads(uint32_t count, uint32_t code);
+
+// How often the file calls below were made by this process, for tests of what the engines ask of the system.
+enum class FileCall { GetFileSize, SetEndOfFile, LockFile, UnlockFile, ReadFile, WriteFile, Count };
+uint64_t FileCalls(FileCall call);
+
 namespace detail {
+void CountFileCall(FileCall call);
 extern std::atomic<bool> faultPlanned;
 // True (with the last error set) when the plan fails this call. Called first by every call of a kind; a
 // WriteFile call asks with Fault::Write and gets `*shortWrite` when the due fault is a short write.

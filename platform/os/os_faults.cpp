@@ -1,6 +1,7 @@
 // The fault plan of the OS layer, for tests.
 #include "platform/os/os.h"
 
+#include <atomic>
 #include <mutex>
 
 namespace os {
@@ -17,7 +18,10 @@ struct Plan {
 };
 std::mutex planLock;
 Plan plan;
+std::atomic<uint64_t> fileCalls[static_cast<int>(FileCall::Count)];
 } // namespace
+
+uint64_t FileCalls(FileCall call) { return fileCalls[static_cast<int>(call)].load(std::memory_order_relaxed); }
 
 FaultPlan::FaultPlan(Fault kind, uint32_t nth, uint32_t code, uint32_t times) {
     std::lock_guard<std::mutex> hold(planLock);
@@ -48,6 +52,8 @@ void FailNextReads(uint32_t count, uint32_t code) {
 }
 
 namespace detail {
+void CountFileCall(FileCall call) { fileCalls[static_cast<int>(call)].fetch_add(1, std::memory_order_relaxed); }
+
 bool FaultDue(Fault kind, bool *shortWrite) {
     uint32_t code;
     {

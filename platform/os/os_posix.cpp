@@ -188,6 +188,7 @@ bool CloseHandle(Handle h) {
 }
 
 bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
+    detail::CountFileCall(FileCall::ReadFile);
     if (detail::Injected(Fault::Read)) {
         *done = 0;
         return false;
@@ -210,6 +211,7 @@ bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
 }
 
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
+    detail::CountFileCall(FileCall::WriteFile);
     bool shortWrite = false;
     if (detail::Injected(Fault::Write, &shortWrite)) {
         *done = 0;
@@ -248,6 +250,7 @@ bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t *position) 
 }
 
 bool GetFileSize(Handle h, uint64_t *size) {
+    detail::CountFileCall(FileCall::GetFileSize);
     struct stat st;
     if (::fstat(Fd(h), &st) != 0)
         return FailErrno();
@@ -256,6 +259,7 @@ bool GetFileSize(Handle h, uint64_t *size) {
 }
 
 bool SetEndOfFile(Handle h) {
+    detail::CountFileCall(FileCall::SetEndOfFile);
     if (detail::Injected(Fault::SetEnd))
         return false;
     off_t here = ::lseek(Fd(h), 0, SEEK_CUR);
@@ -288,6 +292,7 @@ bool GetFileIdentity(Handle h, uint64_t *volume, uint64_t *index) {
 }
 
 bool LockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
+    detail::CountFileCall(FileCall::LockFile);
     if (detail::Injected(Fault::Lock))
         return false;
     struct flock fl;
@@ -305,6 +310,7 @@ bool LockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint
 }
 
 bool UnlockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
+    detail::CountFileCall(FileCall::UnlockFile);
     if (detail::Injected(Fault::Unlock))
         return false;
     struct flock fl;

@@ -61,6 +61,7 @@ Handle DuplicateHandle(Handle h) {
 bool CloseHandle(Handle h) { return ::CloseHandle(H(h)) != 0; }
 
 bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
+    detail::CountFileCall(FileCall::ReadFile);
     if (detail::Injected(Fault::Read)) {
         *done = 0;
         return false;
@@ -72,6 +73,7 @@ bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
 }
 
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
+    detail::CountFileCall(FileCall::WriteFile);
     bool shortWrite = false;
     if (detail::Injected(Fault::Write, &shortWrite)) {
         *done = 0;
@@ -99,6 +101,7 @@ bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t *position) 
 }
 
 bool GetFileSize(Handle h, uint64_t *size) {
+    detail::CountFileCall(FileCall::GetFileSize);
     LARGE_INTEGER s;
     if (!::GetFileSizeEx(H(h), &s))
         return false;
@@ -106,7 +109,10 @@ bool GetFileSize(Handle h, uint64_t *size) {
     return true;
 }
 
-bool SetEndOfFile(Handle h) { return !detail::Injected(Fault::SetEnd) && ::SetEndOfFile(H(h)) != 0; }
+bool SetEndOfFile(Handle h) {
+    detail::CountFileCall(FileCall::SetEndOfFile);
+    return !detail::Injected(Fault::SetEnd) && ::SetEndOfFile(H(h)) != 0;
+}
 bool FlushFileBuffers(Handle h) { return !detail::Injected(Fault::Flush) && ::FlushFileBuffers(H(h)) != 0; }
 
 bool GetFileWriteTime(Handle h, uint64_t *filetime) {
@@ -127,10 +133,12 @@ bool GetFileIdentity(Handle h, uint64_t *volume, uint64_t *index) {
 }
 
 bool LockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
+    detail::CountFileCall(FileCall::LockFile);
     return !detail::Injected(Fault::Lock) && ::LockFile(H(h), offLow, offHigh, lenLow, lenHigh) != 0;
 }
 
 bool UnlockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
+    detail::CountFileCall(FileCall::UnlockFile);
     return !detail::Injected(Fault::Unlock) && ::UnlockFile(H(h), offLow, offHigh, lenLow, lenHigh) != 0;
 }
 
