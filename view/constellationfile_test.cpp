@@ -249,9 +249,17 @@ TEST_F(ConstellationFileTest, AFailedSaveLeavesThePreviousFileAndNoOther) {
         return found;
     };
     EXPECT_EQ(names(), std::vector<std::string>{FileNamePart(file.c_str()).c_str()});
+    uint32_t writes;
     {
-        // The disk fills up at the 300th star.
-        os::FaultPlan plan(os::Fault::Write, 600, os::error::DiskFull);
+        // How many writes a save of the 1,000 stars makes (none fails), so that the disk can fill up at the last.
+        os::FaultPlan count(os::Fault::Write, 0xFFFFFFFFu, 0);
+        ASSERT_TRUE(SaveConstellation(nullptr, (dir + PathSeparator() + "count").c_str(), stars));
+        writes = count.Calls();
+        os::RemoveFile((dir + PathSeparator() + "count").c_str());
+    }
+    ASSERT_GT(writes, 2u);
+    {
+        os::FaultPlan plan(os::Fault::Write, writes - 1, os::error::DiskFull);
         EXPECT_FALSE(SaveConstellation(nullptr, file.c_str(), stars));
         EXPECT_TRUE(plan.Met());
     }
@@ -267,13 +275,8 @@ TEST_F(ConstellationFileTest, AFailedSaveLeavesThePreviousFileAndNoOther) {
     os::RemoveEmptyDirectory(dir.c_str());
 }
 
-// Every fault point of saving and loading a constellation: natively 1,000 stars; under Wine, where every file call
-// is a round trip to the Wine server, 200.
-#ifdef _WIN32
-constexpr int kLoopStars = 200;
-#else
+// Every fault point of saving and loading a constellation of 1,000 stars.
 constexpr int kLoopStars = 1000;
-#endif
 
 class ConstellationFaultLoop : public ConstellationFileTest {
   protected:
