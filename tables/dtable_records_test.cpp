@@ -1,6 +1,7 @@
 #include "tables/dtable_records.h"
 
 #include "tables/dtable.h"
+#include "tables/record_bulk.h"
 #include "tables/table_testing.h"
 
 #include <gtest/gtest.h>
@@ -366,6 +367,14 @@ TEST(RecordFaults, ARecordThatCannotBeAllocatedIsAFailureNotAnEscape) {
         EXPECT_EQ(LastRecordError(), ktbl::kErrorNotPositioned);
         EXPECT_EQ(os::LastError(), os::error::NotEnoughMemory);
         EXPECT_FALSE(bare->Read());
+        // The bulk routes fail the same way.
+        os::SetLastError(0);
+        EXPECT_EQ(ScanRecords(table->Records())->Next(), nullptr);
+        EXPECT_EQ(os::LastError(), os::error::NotEnoughMemory);
+        iref<RecordAppender> appender = AppendRecords(table->Records());
+        EXPECT_FALSE(appender->Add());
+        EXPECT_FALSE(appender->Finish());
+        EXPECT_EQ(table->Records()->Count(), 1u);
     }
 }
 
