@@ -1,11 +1,12 @@
 // A second process for the index file's lock tests.
 //   indexprobe alloc TABLE COUNT OUT
 //       opens the table, takes the index file's nested lock COUNT times, allocating one page each time, and
-//       writes the pages it got to OUT, one per line. Exit code 0, or 1xx when the table or its lock failed.
+//       writes the pages it got to OUT, one per line. Exit code 0, or 1xx when the table or its lock failed (106:
+//       the engine's I/O failure).
 //   indexprobe store TABLE WRITER COUNT
 //       on a table with Integer fields 1 (A, in a Unique index) and 2 (B): appends COUNT records with
 //       A = WRITER * 1000000 + i, and after each append stores one of its own earlier records again with a new
-//       A (+ 500000) and B. Exit code 0, or 2xx at the first failed store.
+//       A (+ 500000) and B. Exit code 0, or 2xx at the first failed store (206: the engine's I/O failure).
 #include "tables/dtable.h"
 #include "tables/dtable_indexes.h"
 #include "tables/dtable_records.h"
@@ -50,13 +51,8 @@ int Store(const char *path, long writer, int count) {
     }
     return 0;
 }
-} // namespace
 
-int main(int argc, char **argv) {
-    if (argc >= 5 && std::string(argv[1]) == "store")
-        return Store(argv[2], std::atol(argv[3]), std::atoi(argv[4]));
-    if (argc < 5 || std::string(argv[1]) != "alloc")
-        return 100;
+int Alloc(char **argv) {
     iref<Table> table = OpenTable(nullptr, argv[2], ktbl::kNoUser);
     if (!table)
         return 101;
@@ -79,4 +75,19 @@ int main(int argc, char **argv) {
         std::fprintf(out, "%u\n", p);
     std::fclose(out);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    int result = 0;
+    if (argc >= 5 && std::string(argv[1]) == "store")
+        return WithoutIOFailure(
+                   [&]() { return (result = Store(argv[2], std::atol(argv[3]), std::atoi(argv[4]))), true; })
+                   ? result
+                   : 206;
+    if (argc < 5 || std::string(argv[1]) != "alloc")
+        return 100;
+    // The engine's I/O failure: exit code 106.
+    return WithoutIOFailure([&]() { return (result = Alloc(argv)), true; }) ? result : 106;
 }
