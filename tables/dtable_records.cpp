@@ -88,6 +88,10 @@ bool DTable::Record::Store() {
     std::vector<int64_t> positions;
     if (maintained && !indexes.CheckKeys(this, &positions))
         return Fail(LastRecordError() ? LastRecordError() : ktbl::kErrorNotPositioned);
+    // From the first change of the rows or the indexes on, a store that does not complete leaves the indexes
+    // rebuilt from the rows as they are then.
+    DTable::IndexesCollection::Recovery recovery(maintained ? &indexes : nullptr);
+    recovery.Arm();
 
     bool wasNew = isNew;
     {
@@ -115,11 +119,8 @@ bool DTable::Record::Store() {
             } else {
                 // Rows moved before a failure stay moved; none is lost (MoveTowardsEnd). The indexes are then
                 // rebuilt from the rows as they are, under the lock held.
-                if (!records->MoveTowardsEnd(b, n)) {
-                    if (maintained)
-                        indexes.Rebuild();
+                if (!records->MoveTowardsEnd(b, n))
                     return Fail(ktbl::kErrorNotPositioned);
-                }
                 // The rows from b on moved up by one: so do their numbers in every index (under the lock held).
                 if (maintained)
                     indexes.RenumberAll(b, 1);
@@ -146,7 +147,12 @@ bool DTable::Record::Store() {
         else
             indexes.UpdateAll(this, positions);
     }
-    if (!dtable->UpdateStamp(true))
+    bool stamped = dtable->UpdateStamp(true);
+    // The parameters written back by the last unlock: a failure there is the recovery's too.
+    if (header)
+        header->Release();
+    recovery.Disarm();
+    if (!stamped)
         return Fail(ktbl::kErrorNotPositioned);
     return true;
 }
@@ -315,44 +321,44 @@ bool DTable::RecordsCollection::Erase(DTable::Record *record) {
         SetLastRecordError(ktbl::kErrorNotPositioned);
         return false;
     }
+    // Once the record left the indexes, a failure gives them back the rows as they are then.
+    DTable::IndexesCollection::Recovery recovery(header ? &indexes : nullptr);
     uint32_t n = record->Number();
     // The indexes read the row's key, so this comes before the rows are locked (a lock the engine would take
     // again to read it).
     if (header) {
         if (n == 0 || n > Count())
             return false;
+        recovery.Arm();
         indexes.RemoveItemAll(n);
     }
-    // Once the record left the indexes, a failure gives them back the rows as they are then.
-    auto failed = [&] {
-        if (header)
-            indexes.Rebuild();
-        return false;
-    };
     // The rows behind the record are locked while they move, so no other process reads a half-moved table.
     iref<FileLocker> lock = table->LockRecords(n, DFile::kToTheEnd);
     if (!table->LockHeld(lock))
-        return failed();
+        return false;
     uint32_t count = Count();
     // A number beyond the end would otherwise drop the last row.
     if (n == 0 || n > count)
-        return failed();
+        return false;
     uint32_t chunk = ChunkRecords(count);
     std::vector<uint8_t> bytes;
     if (!AllocateRecordBytes(bytes, uint64_t(chunk) * table->RecordLength()))
-        return failed();
+        return false;
     // Towards the front each write covers only rows already copied, so a failure part-way loses none.
     for (uint64_t e = uint64_t(n) + 1; e <= count;) {
         uint32_t f = static_cast<uint32_t>(std::min<uint64_t>(count - e + 1, chunk));
         if (!MoveRows(static_cast<uint32_t>(e), static_cast<uint32_t>(e - 1), f, bytes))
-            return failed();
+            return false;
         e += f;
     }
     int64_t end = static_cast<int64_t>(table->RecordPosition(count));
     if (table->File().Truncate(end) != end)
-        return failed();
-    if (header)
+        return false;
+    if (header) {
         indexes.RenumberAll(n + 1, -1);
+        header->Release();
+    }
+    recovery.Disarm();
     return true;
 }
 
