@@ -3,6 +3,7 @@
 // every run the table opens and its index passes the check and holds exactly the first record of each key in key
 // order, or the index file is refused with its code and a rebuild makes it so.
 #include "appframe/vtapp/boxrecorder.h"
+#include "appframe/vtfile/paths.h"
 #include "platform/os/fault_loop.h"
 #include "tables/dtable.h"
 #include "tables/dtable_index.h"
@@ -190,6 +191,62 @@ TEST_F(IndexFaultLoops, TheOpenersRebuild) {
             return static_cast<bool>(tpl.t.table);
         },
         false);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IndexFaultLoops, CreatingAnIndexedTable) {
+    Template tpl(0);
+    ASSERT_FALSE(tpl.table.empty());
+    const std::string path = tpl.t.temp.path;
+    TableStructure s;
+    {
+        iref<Table> table = OpenTable(nullptr, path.c_str(), ktbl::kNoUser);
+        ASSERT_TRUE(table);
+        s = static_cast<DTable *>(table.Get())->Structure();
+    }
+    std::vector<const KTBL_FieldDesc *> fields;
+    for (const DescriptorBytes &f : s.fields)
+        fields.push_back(&f.Field());
+    std::vector<const KTBL_LinkFileDesc *> links;
+    for (const KTBL_LinkFileDesc &l : s.links)
+        links.push_back(&l);
+    std::vector<const KTBL_IndexDesc *> indexes;
+    for (const DescriptorBytes &x : s.indexes)
+        indexes.push_back(&x.Index());
+    for (const Kind &k : Kinds()) {
+        auto setup = [&]() {
+            tpl.t.table = iref<Table>();
+            os::RemoveFile(path.c_str());
+            os::RemoveFile(tpl.t.IndexPath().c_str());
+            boxes.boxes.clear();
+        };
+        auto run = [&]() {
+            tpl.t.table =
+                CreateTable(nullptr, path.c_str(), 0, fields.data(), static_cast<uint32_t>(fields.size()), links.data(),
+                            static_cast<uint32_t>(links.size()), indexes.data(), static_cast<uint32_t>(indexes.size()));
+            return static_cast<bool>(tpl.t.table);
+        };
+        std::string why;
+        auto check = [&](const fault_loop::Outcome &o) {
+            bool reported = o.ok || o.raised || o.lastError != 0 || !boxes.boxes.empty();
+            tpl.t.table = iref<Table>();
+            // A failed creation leaves no table, or one that opens with a sound (or rebuildable) index.
+            bool sound = !FileExists(path.c_str()) || Sound(tpl.t, &why);
+            if (o.ok && !FileExists(path.c_str()))
+                sound = false;
+            if (!sound || !reported)
+                ADD_FAILURE() << fault_loop::KindName(k.kind) << " " << k.code << ": "
+                              << (sound ? "the failure was not reported" : why);
+            return sound && reported;
+        };
+        fault_loop::Counts c = fault_loop::Run("creating an indexed table", k.kind, k.code, setup, run, check);
+        EXPECT_EQ(c.clean, c.tried) << fault_loop::KindName(k.kind);
+        if (HasFailure())
+            return;
+    }
 }
 
 } // namespace
