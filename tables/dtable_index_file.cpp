@@ -127,7 +127,9 @@ bool DTable::IndexesCollection::IndexFile::Unlock() {
             written = dfile->Seek(kx::kParamsOffset) == kx::kParamsOffset &&
                       dfile->Write(&params, sizeof params) == sizeof params;
         } catch (...) {
-            // The I/O failure still releases the file's lock.
+            // The I/O failure still releases the file's lock. The file's parameters are stale now; the caller's
+            // recovery (a rebuild) writes fresh ones.
+            paramsChanged = false;
             lock = iref<FileLocker>();
             throw;
         }

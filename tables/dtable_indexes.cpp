@@ -112,7 +112,30 @@ bool DTable::IndexesCollection::CheckKeys(DTable::Record *record, std::vector<in
     return ok;
 }
 
+DTable::IndexesCollection::Recovery::~Recovery() {
+    if (!armed)
+        return;
+    try {
+        indexes->Rebuild();
+    } catch (...) {
+    }
+}
+
 bool DTable::IndexesCollection::Rebuild() {
+    // One I/O failure part-way leaves the trees incomplete: a second pass starts again from the rows.
+    bool rebuilt = false;
+    try {
+        rebuilt = RebuildOnce();
+    } catch (...) {
+        rebuilt = RebuildOnce();
+    }
+    // A write that came up short says nothing itself: the result carries a code.
+    if (!rebuilt && os::LastError() == 0)
+        os::SetLastError(ktbl::kErrorNotPositioned);
+    return rebuilt;
+}
+
+bool DTable::IndexesCollection::RebuildOnce() {
     iref<IndexFile::HdrRef> lock = LockFile(true);
     if (!lock || !lock->Succeeded())
         return false;
@@ -125,7 +148,9 @@ bool DTable::IndexesCollection::Rebuild() {
         if (mine && CheckKeys(mine, nullptr))
             InsertAll(mine);
     }
-    return table->UpdateStamp(true);
+    bool stamped = table->UpdateStamp(true);
+    lock->Release();
+    return stamped;
 }
 
 bool DTable::IndexesCollection::InsertAll(DTable::Record *record) {
@@ -136,6 +161,7 @@ bool DTable::IndexesCollection::InsertAll(DTable::Record *record) {
     for (uint32_t i = 0; i < IndexCount(); ++i)
         if (IndexAt(i).Insert(record) < 0)
             ok = false;
+    lock->Release();
     return ok;
 }
 
@@ -147,6 +173,7 @@ bool DTable::IndexesCollection::UpdateAll(DTable::Record *record, const std::vec
     for (uint32_t i = 0; i < IndexCount(); ++i)
         if (IndexAt(i).Update(i < positions.size() ? positions[i] : -1, record) < 0)
             ok = false;
+    lock->Release();
     return ok;
 }
 
@@ -158,6 +185,7 @@ bool DTable::IndexesCollection::RemoveAll(DTable::Record *record) {
     for (uint32_t i = 0; i < IndexCount(); ++i)
         if (!IndexAt(i).Remove(record))
             ok = false;
+    lock->Release();
     return ok;
 }
 
@@ -167,6 +195,7 @@ bool DTable::IndexesCollection::RenumberAll(uint32_t from, int64_t delta) {
         return false;
     for (uint32_t i = 0; i < IndexCount(); ++i)
         IndexAt(i).Renumber(from, delta);
+    lock->Release();
     return true;
 }
 
@@ -176,6 +205,7 @@ bool DTable::IndexesCollection::RemoveItemAll(uint32_t item) {
         return false;
     for (uint32_t i = 0; i < IndexCount(); ++i)
         IndexAt(i).RemoveItem(item);
+    lock->Release();
     return true;
 }
 

@@ -33,6 +33,14 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
 
             bool Succeeded() const { return succeeded; }
             IndexFile *File() const { return file; }
+            // Gives this level up now; the outermost level's write-back of the parameters raises the I/O failure
+            // here rather than in the destructor.
+            void Release() {
+                if (!succeeded)
+                    return;
+                succeeded = false;
+                file->Unlock();
+            }
 
           private:
             IndexFile *file;
@@ -125,7 +133,25 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     IndexFile *FileObject() const;
     DTable *OwnerTable() const { return table; }
 
+    // Rebuilds the indexes from the rows when a store or an erase that changed the table or the indexes ends
+    // without completing (a failure or the I/O failure): the indexes then match the rows as they are. Declared
+    // after the store's lock, so that it runs while that lock is still held.
+    class Recovery {
+      public:
+        explicit Recovery(IndexesCollection *indexes) : indexes(indexes) {}
+        ~Recovery();
+        Recovery(const Recovery &) = delete;
+        Recovery &operator=(const Recovery &) = delete;
+        void Arm() { armed = indexes != nullptr; }
+        void Disarm() { armed = false; }
+
+      private:
+        IndexesCollection *indexes;
+        bool armed = false;
+    };
+
   private:
+    bool RebuildOnce();
     // The rebuild's bulk form (the file reset, its lock held); false when it does not apply (two Unique indexes,
     // rows too large to hold), and the rebuild goes record by record.
     bool RebuildInMemory();

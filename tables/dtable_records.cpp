@@ -88,6 +88,10 @@ bool DTable::Record::Store() {
     std::vector<int64_t> positions;
     if (maintained && !indexes.CheckKeys(this, &positions))
         return Fail(LastRecordError() ? LastRecordError() : ktbl::kErrorNotPositioned);
+    // From the first change of the rows or the indexes on, a store that does not complete leaves the indexes
+    // rebuilt from the rows as they are then.
+    DTable::IndexesCollection::Recovery recovery(maintained ? &indexes : nullptr);
+    recovery.Arm();
 
     bool wasNew = isNew;
     {
@@ -113,7 +117,8 @@ bool DTable::Record::Store() {
                 isNew = false;
                 number = b;
             } else {
-                // Rows moved before a failure stay moved; none is lost (MoveTowardsEnd).
+                // Rows moved before a failure stay moved; none is lost (MoveTowardsEnd). The indexes are then
+                // rebuilt from the rows as they are, under the lock held.
                 if (!records->MoveTowardsEnd(b, n))
                     return Fail(ktbl::kErrorNotPositioned);
                 // The rows from b on moved up by one: so do their numbers in every index (under the lock held).
@@ -142,7 +147,12 @@ bool DTable::Record::Store() {
         else
             indexes.UpdateAll(this, positions);
     }
-    if (!dtable->UpdateStamp(true))
+    bool stamped = dtable->UpdateStamp(true);
+    // The parameters written back by the last unlock: a failure there is the recovery's too.
+    if (header)
+        header->Release();
+    recovery.Disarm();
+    if (!stamped)
         return Fail(ktbl::kErrorNotPositioned);
     return true;
 }
@@ -311,12 +321,15 @@ bool DTable::RecordsCollection::Erase(DTable::Record *record) {
         SetLastRecordError(ktbl::kErrorNotPositioned);
         return false;
     }
+    // Once the record left the indexes, a failure gives them back the rows as they are then.
+    DTable::IndexesCollection::Recovery recovery(header ? &indexes : nullptr);
     uint32_t n = record->Number();
     // The indexes read the row's key, so this comes before the rows are locked (a lock the engine would take
     // again to read it).
     if (header) {
         if (n == 0 || n > Count())
             return false;
+        recovery.Arm();
         indexes.RemoveItemAll(n);
     }
     // The rows behind the record are locked while they move, so no other process reads a half-moved table.
@@ -339,10 +352,14 @@ bool DTable::RecordsCollection::Erase(DTable::Record *record) {
         e += f;
     }
     int64_t end = static_cast<int64_t>(table->RecordPosition(count));
-    bool cut = table->File().Truncate(end) == end;
-    if (header)
+    if (table->File().Truncate(end) != end)
+        return false;
+    if (header) {
         indexes.RenumberAll(n + 1, -1);
-    return cut;
+        header->Release();
+    }
+    recovery.Disarm();
+    return true;
 }
 
 Table::RecordsCollection *DTable::PhysicalLocator::Locate(Table *other, iref<Table::Index> *) {
