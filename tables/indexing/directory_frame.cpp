@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -88,13 +89,14 @@ void DirectoryFrame::ReleaseChild(DataPageFrame *child, bool freePage, bool nest
         }
     }
     Uncache(page);
+    // Out of the cache, the frame is dropped here even when the write or the free raises the I/O failure.
+    std::unique_ptr<DataPageFrame> drop(child);
     if (freePage) {
         child->ClearChanged();
         file->FreePage(page);
     } else {
         child->Flush();
     }
-    delete child;
 }
 
 uint64_t DirectoryFrame::ItemsBefore(uint32_t i) {
