@@ -9,13 +9,13 @@ struct ProjectedStar {
     double k;    // scale: focal distance / z in perspective, else 1
 };
 
-// Projects `p` about the origin (cx, cy). False when the star is not drawn: in perspective at z <= 0, or at a
-// scale k not below both cx and cy (closer than the focal distance over half the window).
-bool ProjectStar(const StarPoint& p, double focalDistance, int cx, int cy, int size, bool perspective,
-                 ProjectedStar& out);
+// Projects `p` about the origin (cx, cy). False when the star is not drawn: in perspective at z <= 0, or in
+// perspective at a scale k not below both cx and cy (closer than the focal distance over half the window).
+bool ProjectStar(const StarPoint &p, double focalDistance, int cx, int cy, int size, bool perspective,
+                 ProjectedStar &out);
 
 // The grey or red level of a far star with brightness on: 255 x k x k truncated; 0 means it is not drawn.
 inline int ShadeLevel(double k) { return static_cast<int>(255 * k * k); }
 
 // In place: x and y scaled by s, z scaled by s about the plane at `depth` (the paste preview's zoom).
-void ScalePaste(vec<StarPoint*>& stars, double s, double depth);
+void ScalePaste(vec<StarPoint *> &stars, double s, double depth);
