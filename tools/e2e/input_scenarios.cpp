@@ -321,10 +321,8 @@ void CloseWithNo(const std::string &exe, const std::string &) {
         const char *how;
         std::function<void(Session &)> close;
     } ways[] = {
-        {"Alt+F4",
-         [](Session &s) {
-             s.Press({VK_F4, {VK_MENU}});
-         }},
+        {"Alt+F4", [](Session &s) { s.Press({VK_F4, {VK_MENU}}); }},
+        {"Alt+F4 with Alt let go first", [](Session &s) { s.Press({VK_F4, {VK_MENU}, true}); }},
         {"the close box", [](Session &s) { PostMessageA(s.MainWindow(0), WM_SYSCOMMAND, SC_CLOSE, 0); }},
     };
     for (const auto &w : ways) {
