@@ -4,7 +4,7 @@
 set -euo pipefail
 
 native_pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev googletest libbenchmark-dev)
-win_pkgs=(g++-mingw-w64-i686 wine wine32:i386 xvfb xauth x11-apps imagemagick)
+win_pkgs=(g++-mingw-w64-i686 wine wine32:i386 fonts-wine xvfb xauth x11-apps imagemagick)
 
 missing=()
 for p in "${native_pkgs[@]}" "${win_pkgs[@]}"; do

@@ -89,9 +89,10 @@ void FlyThroughTheGrid(const std::string &exe) {
     s.Press({VK_ESCAPE, {}}); // any key ends the splash
     Check(AwaitSplashEnd(s), "a key ends the splash");
     PostMessageA(view, WM_COMMAND, cmd::TestGrid, 0);
-    int lit = 0;
-    Check(Await([&] { return (lit = e2e::LitPixels(view)) > 200; }, "the grid drawn"),
-          "the test grid's stars are drawn");
+    s.SyncPosted();
+    s.Repaint();
+    int lit = e2e::LitPixels(view);
+    Check(lit > 200, "the test grid's stars are drawn");
     std::printf("     %d lit pixels\n", lit);
     // The grid starts right at the viewer, as near discs that fill the view: back off until it is seen whole.
     for (int i = 0; i < 12; ++i) {
@@ -99,6 +100,7 @@ void FlyThroughTheGrid(const std::string &exe) {
         s.Press({VK_DOWN, {}});
         e2e::AwaitNewPicture(view, before, "the picture after Down");
     }
+    s.Repaint();
     int backedOff = e2e::LitPixels(view);
     Check(backedOff > 0 && backedOff < lit, "Down backs away from the grid");
     std::printf("     %d lit pixels\n", backedOff);

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <vector>
 
 namespace e2e {
 
@@ -139,13 +140,6 @@ BOOL CALLBACK FindList(HWND child, LPARAM data) {
     return FALSE;
 }
 
-// The text of a control of the program (WM_GETTEXT crosses processes; GetWindowText would give only a caption).
-std::string TextOf(HWND window) {
-    char text[MAX_PATH] = "";
-    SendMessageA(window, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
-    return text;
-}
-
 // A screen point on the first item of the dialog's file list: in list mode the items run down from the top-left
 // corner, the first one's icon and name in the first row.
 POINT FirstItemOf(HWND list) {
@@ -161,6 +155,10 @@ POINT FirstItemOf(HWND list) {
 void DialogDoubleClick(const std::string &exe, const std::string &example) {
     const std::string folder = WorkFolder("double-click");
     const std::string file = CopyExample(example, folder, "stars.Skyglass-KTBL");
+    // Without a folder remembered from an earlier run the dialog opens in the program's own folder, which holds
+    // only this file.
+    RegDeleteKeyA(HKEY_CURRENT_USER,
+                  "Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\ComDlg32\\LastVisitedMRU");
     Session s(exe, "\"" + file + "\"", folder);
     Check(StartedWith(s, file), "the program shows the example");
     HWND view = s.View();
@@ -173,25 +171,26 @@ void DialogDoubleClick(const std::string &exe, const std::string &example) {
     Check(dialog != nullptr, "Ctrl+O opens the Open dialog");
     if (!dialog)
         return;
-    // The dialog opens in the folder it was last used in: typing this scenario's folder takes it there, and the
-    // name box is emptied once it has moved.
-    HWND nameBox = s.NameBox(dialog);
-    s.AnswerFileDialog(dialog, folder);
     HWND list = nullptr;
     Check(Await(
               [&] {
                   EnumChildWindows(dialog, FindList, reinterpret_cast<LPARAM>(&list));
                   return IsWindow(dialog) && list && IsWindowVisible(list) &&
-                         SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1 && nameBox && TextOf(nameBox).empty();
+                         SendMessageA(list, LVM_GETITEMCOUNT, 0, 0) == 1;
               },
               "the dialog's file list to show the one file of " + folder),
           "the dialog lists the file");
     if (!list)
         return;
     const POINT item = FirstItemOf(list);
+    // The first click selects the file (the list is ready for the second one once it shows the selection); the
+    // second press follows well within the double-click time.
     Session::Mouse(item);
     Session::Mouse(item, Session::Button::Down);
     Session::Mouse(item, Session::Button::Up);
+    Check(Await([&] { return (SendMessageA(list, LVM_GETITEMSTATE, 0, LVIS_SELECTED) & LVIS_SELECTED) != 0; },
+                "the click to select the file"),
+          "a click selects the file");
     Session::Mouse(item, Session::Button::Down);
     Check(Await([&] { return !IsWindow(dialog); }, "the double-click to close the dialog"),
           "a double-click on the file opens it");
@@ -321,8 +320,14 @@ void CloseWithNo(const std::string &exe, const std::string &) {
         const char *how;
         std::function<void(Session &)> close;
     } ways[] = {
-        {"Alt+F4", [](Session &s) { s.Press({VK_F4, {VK_MENU}}); }},
-        {"Alt+F4 with Alt let go first", [](Session &s) { s.Press({VK_F4, {VK_MENU}, true}); }},
+        {"Alt+F4",
+         [](Session &s) {
+             s.Press({VK_F4, {VK_MENU}});
+         }},
+        {"Alt+F4 with Alt let go first",
+         [](Session &s) {
+             s.Press({VK_F4, {VK_MENU}, true});
+         }},
         {"the close box", [](Session &s) { PostMessageA(s.MainWindow(0), WM_SYSCOMMAND, SC_CLOSE, 0); }},
     };
     for (const auto &w : ways) {
@@ -345,16 +350,27 @@ void CloseWithNo(const std::string &exe, const std::string &) {
 
 namespace {
 
+// The family of the font GDI picks for `request` (GetTextFace may give back a substituted name as asked for,
+// "MS Shell Dlg"; the outline metrics name the font file's own family).
 std::string FaceChosenFor(const LOGFONTA &request) {
     HFONT font = CreateFontIndirectA(&request);
     HDC dc = GetDC(nullptr);
     HGDIOBJ old = SelectObject(dc, font);
-    char face[LF_FACESIZE] = "";
-    GetTextFaceA(dc, sizeof face, face);
+    std::string family;
+    if (UINT size = GetOutlineTextMetricsA(dc, 0, nullptr)) {
+        std::vector<char> buffer(size);
+        auto *metrics = reinterpret_cast<OUTLINETEXTMETRICA *>(buffer.data());
+        if (GetOutlineTextMetricsA(dc, size, metrics))
+            family = buffer.data() + reinterpret_cast<UINT_PTR>(metrics->otmpFamilyName);
+    } else {
+        char face[LF_FACESIZE] = "";
+        GetTextFaceA(dc, sizeof face, face); // a bitmap font
+        family = face;
+    }
     SelectObject(dc, old);
     ReleaseDC(nullptr, dc);
     DeleteObject(font);
-    return face;
+    return family;
 }
 
 LOGFONTA Request(const char *face, BYTE charset = DEFAULT_CHARSET) {
