@@ -13,7 +13,11 @@ echo 0 >"$build/exit-crash-retries"
 
 # "  12 - Suite.Name (SEGFAULT)" lines after ctest's list of failed tests.
 failed=$(sed -n '/The following tests FAILED:/,$p' "$console" | sed -n 's/^[[:space:]]*[0-9]* - \(.*\) (\(.*\))$/\1 \2/p')
-[ -z "$failed" ] && { echo "Windows test runs retried after a crash at exit: 0"; exit 0; }
+if [ -z "$failed" ]; then
+    grep -q '100% tests passed' "$console" || { echo "the Windows test run did not finish" >&2; exit 1; }
+    echo "Windows test runs retried after a crash at exit: 0"
+    exit 0
+fi
 
 # The output of one test in ctest's detailed log.
 output_of() {
