@@ -189,8 +189,10 @@ void DrawAndSave(const std::string &exe) {
     std::string file = folder + "\\orbit.Skyglass-KTBL";
     Check(Await([&] { return Exists(file); }, "the file on disk"), "orbit.Skyglass-KTBL is written");
     // The file appears when the save begins; the view clears its modified state when the save is over.
-    Check(Await([&] { return s.AskView(vm::GetModified) == 0; }, "the save to finish", 10000),
-          "saving clears the modified state");
+    const bool saved = Await([&] { return s.AskView(vm::GetModified) == 0; }, "the save to finish", 10000);
+    if (!saved)
+        s.PrintDialogs();
+    Check(saved, "saving clears the modified state");
     Check(ExactName(file) == "orbit.Skyglass-KTBL", "the name typed without extension gets \".Skyglass-KTBL\" exactly");
     Check(Await([&] { return s.Title() == "Vantor Skyglass - " + file; }, "the title after the save"),
           "the title names the saved file");

@@ -7,9 +7,15 @@ namespace e2e {
 std::string WorkFolder(const char *scenario) {
     char temp[MAX_PATH];
     GetTempPathA(MAX_PATH, temp);
-    std::string folder = std::string(temp) + "skyglass-e2e-" + scenario + "-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder;
+    // Wine hands out the same small process ids again in every session: a folder left by an earlier run (with its
+    // files, which would make the Save dialog ask before replacing them) is never reused.
+    const std::string base =
+        std::string(temp) + "skyglass-e2e-" + scenario + "-" + std::to_string(GetCurrentProcessId());
+    for (int n = 0;; ++n) {
+        std::string folder = n ? base + "-" + std::to_string(n) : base;
+        if (CreateDirectoryA(folder.c_str(), nullptr) || GetLastError() != ERROR_ALREADY_EXISTS)
+            return folder;
+    }
 }
 
 bool Exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }

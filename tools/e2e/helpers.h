@@ -6,7 +6,7 @@
 
 namespace e2e {
 
-// A new empty folder for one scenario's files.
+// A new empty folder for one scenario's files (never one an earlier run left).
 std::string WorkFolder(const char *scenario);
 bool Exists(const std::string &path);
 // The name of the file at `path` as it is on disk, in its own case; empty when there is none.

@@ -292,6 +292,22 @@ void Session::Click(HWND dialog, int buttonId) {
         PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), 0);
 }
 
+namespace {
+BOOL CALLBACK PrintDialog(HWND window, LPARAM pid) {
+    char cls[64] = "", title[256] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == static_cast<DWORD>(pid) && std::string(cls) == "#32770" && IsWindowVisible(window)) {
+        GetWindowTextA(window, title, sizeof title);
+        std::printf("     the program shows \"%s\": %s\n", title, Session::DialogText(window).c_str());
+    }
+    return TRUE;
+}
+} // namespace
+
+void Session::PrintDialogs() { EnumWindows(PrintDialog, static_cast<LPARAM>(info.dwProcessId)); }
+
 std::string Session::DialogText(HWND dialog) {
     std::string text;
     EnumChildWindows(dialog, CollectStatic, reinterpret_cast<LPARAM>(&text));

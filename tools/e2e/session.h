@@ -63,6 +63,8 @@ class Session {
     void Click(HWND dialog, int buttonId);
     // The dialog's static texts, joined with newlines (a message box's message).
     static std::string DialogText(HWND dialog);
+    // Every dialog or box the program shows, with its caption and texts: printed when a wait failed.
+    void PrintDialogs();
     // Left-button drawing in the view's client area: press at the first point, move through the rest, release.
     void Drag(const std::vector<POINT> &points);
     // Real mouse input at a screen point: the pointer moves there, then the left button goes down or up (or
