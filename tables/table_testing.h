@@ -4,6 +4,7 @@
 #include "platform/os/os.h"
 #include "tables/ktbl.h"
 #include "tables/ktbl_testing.h"
+#include "tables/number_text.h"
 
 #include <cstdlib>
 #include <string>
@@ -34,12 +35,13 @@ inline iref<Table> CreateThreeNumbers(const std::string &path, uint32_t flags) {
     return CreateTable(nullptr, path.c_str(), flags, fields, 3, nullptr, 0, nullptr, 0);
 }
 
-// A table with an index-file link and one index on its Integer field 1 ("Key"), made with whatever index engine
-// is installed; empty when it could not be created.
+// A table with an index-file link and one index on its Integer field 1 ("Key"); the index file is the table's
+// path followed by ".KX". Empty when it could not be created.
 inline iref<Table> CreateIndexedTable(const std::string &path) {
     KTBL_FieldDesc f = ktbl_testing::Field(1, "Key", ktbl::kNumber, 4, ktbl::kNumberInteger);
     const KTBL_FieldDesc *fields[1] = {&f};
-    KTBL_LinkFileDesc link = ktbl_testing::Link(ktbl::kLinkIndexFile, "t.KX");
+    std::string indexName = path.substr(path.find_last_of("/\\") + 1) + ".KX";
+    KTBL_LinkFileDesc link = ktbl_testing::Link(ktbl::kLinkIndexFile, indexName.c_str());
     const KTBL_LinkFileDesc *links[1] = {&link};
     ktbl_testing::Index index(5, "ByKey", 0, {0});
     const KTBL_IndexDesc *indexes[1] = {&index.Desc()};
@@ -59,10 +61,10 @@ inline bool Set(Table::Record &record, uint32_t id, const std::string &text) {
 // Appends one row of three numbers; Store's result.
 inline bool AppendRow(Table &table, double x, double y, double z) {
     iref<Table::Record> r = table.Records()->Append();
-    char text[3][64];
-    std::snprintf(text[0], sizeof text[0], "%f", x);
-    std::snprintf(text[1], sizeof text[1], "%f", y);
-    std::snprintf(text[2], sizeof text[2], "%f", z);
+    char text[3][400]; // "%f"
+    FormatFixed(x, text[0], sizeof text[0]);
+    FormatFixed(y, text[1], sizeof text[1]);
+    FormatFixed(z, text[2], sizeof text[2]);
     return Set(*r, 201, text[0]) && Set(*r, 202, text[1]) && Set(*r, 203, text[2]) && r->Store();
 }
 

@@ -3,28 +3,38 @@
 // transformations. Coordinates are relative to the viewer: x right, y down, z depth in front.
 #include "foundation/containers.h"
 
+#include <cstddef>
+
 // A star. Stars made from real values hold whole numbers; moves and turns give them fractions.
-struct StarPoint {
+struct StarPoint final {
     double x;
     double y;
     double z;
+
+    // Stars live in slabs (view/starslab.h); nothing derives from a star.
+    static void* operator new(size_t size);
+    static void operator delete(void* p) noexcept;
 };
 
-// A transformation applied to each star of a group in turn (Group::Apply).
+// A transformation applied to each star of a group in turn (Group::Apply). Its one virtual slot is Process.
 class PointIterator {
   public:
-    virtual ~PointIterator() = default;
     // May change `p`; returns whether it did. The base changes nothing.
     virtual bool Process(StarPoint& p);
+    // Not virtual, so that it takes no slot: transformations are not deleted through this base.
+    ~PointIterator() = default;
 };
 
-// An owning, ordered vector of stars. Overridable operations keep this slot order.
+// An owning, ordered vector of stars. Its virtual slots are the operations below, from Clear (0) to Points (8),
+// in this order; derived classes add theirs after them.
 class StarGroup {
   public:
     StarGroup();
     StarGroup(const StarGroup&) = delete;
     StarGroup& operator=(const StarGroup&) = delete;
-    virtual ~StarGroup();
+    // Not virtual, so that it takes no slot before Clear: groups are not deleted through this base (a derived
+    // class deleted through its own pointers declares a virtual destructor after its own operations).
+    ~StarGroup();
 
     // Removes every star through RemoveAt, last index first, so an override sees each removal.
     virtual void Clear();
@@ -51,12 +61,42 @@ class StarGroup {
     ivec<StarPoint> points;
 };
 
-// Turns a point as a star turns: by az in the (x, y) plane, then ay in (x, z), then ax in (y, z); a zero angle
-// leaves its plane untouched.
+// A turn by az in the (x, y) plane, then ay in (x, z), then ax in (y, z), each pair (p, q) becoming
+// (p cos a - q sin a, p sin a + q cos a); a zero angle leaves its plane untouched. The sines and cosines are taken
+// once, for every star the turn applies to.
+class Turn {
+  public:
+    Turn(double ax, double ay, double az);
+    void Apply(double& x, double& y, double& z) const {
+        if (z_.on)
+            z_.Rotate(x, y);
+        if (y_.on)
+            y_.Rotate(x, z);
+        if (x_.on)
+            x_.Rotate(y, z);
+    }
+    bool Any() const { return x_.on || y_.on || z_.on; }
+
+  private:
+    struct Plane {
+        explicit Plane(double a);
+        void Rotate(double& p, double& q) const {
+            const double p0 = p;
+            p = p0 * c - q * s;
+            q = p0 * s + q * c;
+        }
+        double c, s;
+        bool on;
+    };
+    Plane x_, y_, z_;
+};
+
+// Turns a point as a star turns (Turn).
 void TurnPoint(double& x, double& y, double& z, double ax, double ay, double az);
 
-// Turns the pair (p, q) by angle a, a positive angle turning p toward q. The current angle is found with atan
-// and the quadrant rules so that the results match the system's arithmetic bit for bit.
+// Turns the pair (p, q) by angle a, a positive angle turning p toward q, in polar form: the current angle is
+// found with atan and the quadrant rules, and the radius with a square root. Turn gives the same rotation to the
+// last bits.
 void RotatePair(double& p, double& q, double a);
 
 // The bounding box of the group: false with both corners (0, 0, 0) for an empty group.

@@ -76,6 +76,10 @@ std::string TempFileName(const char *dir, const char *prefix);
 std::string FullPath(const char *path);
 // The path of the running program (module null) or of a loaded module; empty on failure.
 std::string ModulePath(void *module);
+// True when two names of files or folders are equal ignoring case as the file system ignores it: on Windows by
+// the system's upper-case mapping of the ANSI code page's letters (so "DONN\xC9ES" and "donn\xE9es" are equal,
+// and "\xDF" and "ss" are not); natively for the ASCII letters.
+bool SameNameIgnoringCase(const char *a, const char *b);
 
 // One match of a directory search (the parts of WIN32_FIND_DATAA the system uses).
 struct FindData {
@@ -114,7 +118,13 @@ uint64_t SystemTimeAsFileTime();
 // reach the paths Windows takes when a read meets another process's byte-range lock (33), which Wine does not
 // enforce.
 void FailNextReads(uint32_t count, uint32_t code);
+
+// How often the file calls below were made by this process, for tests of what the engines ask of the system.
+enum class FileCall { GetFileSize, SetEndOfFile, LockFile, UnlockFile, ReadFile, WriteFile, Count };
+uint64_t FileCalls(FileCall call);
+
 namespace detail {
+void CountFileCall(FileCall call);
 // True (with the last error set) when an injected failure is due; called first by ReadFile.
 bool InjectedReadFailure();
 } // namespace detail

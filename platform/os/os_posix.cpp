@@ -1,6 +1,7 @@
 // The POSIX backend: Windows semantics on Linux system calls, errno translated to Win32 codes here.
 #include "platform/os/os.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -184,6 +185,7 @@ bool CloseHandle(Handle h) {
 }
 
 bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
+    detail::CountFileCall(FileCall::ReadFile);
     if (detail::InjectedReadFailure()) {
         *done = 0;
         return false;
@@ -206,6 +208,7 @@ bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
 }
 
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
+    detail::CountFileCall(FileCall::WriteFile);
     uint32_t total = 0;
     while (total < n) {
         ssize_t w = ::write(Fd(h), static_cast<const char *>(buffer) + total, n - total);
@@ -233,6 +236,7 @@ bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t *position) 
 }
 
 bool GetFileSize(Handle h, uint64_t *size) {
+    detail::CountFileCall(FileCall::GetFileSize);
     struct stat st;
     if (::fstat(Fd(h), &st) != 0)
         return FailErrno();
@@ -241,6 +245,7 @@ bool GetFileSize(Handle h, uint64_t *size) {
 }
 
 bool SetEndOfFile(Handle h) {
+    detail::CountFileCall(FileCall::SetEndOfFile);
     off_t here = ::lseek(Fd(h), 0, SEEK_CUR);
     if (here < 0 || ::ftruncate(Fd(h), here) != 0)
         return FailErrno();
@@ -258,6 +263,7 @@ bool GetFileWriteTime(Handle h, uint64_t *filetime) {
 }
 
 bool LockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
+    detail::CountFileCall(FileCall::LockFile);
     struct flock fl;
     if (!Range(offLow, offHigh, lenLow, lenHigh, &fl))
         return Fail(error::InvalidParameter);
@@ -273,6 +279,7 @@ bool LockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint
 }
 
 bool UnlockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
+    detail::CountFileCall(FileCall::UnlockFile);
     struct flock fl;
     if (!Range(offLow, offHigh, lenLow, lenHigh, &fl))
         return Fail(error::NotLocked);
@@ -330,6 +337,15 @@ std::string TempFileName(const char *dir, const char *prefix) {
             return FailErrno(), std::string();
     }
     return Fail(error::FileExists), std::string();
+}
+
+bool SameNameIgnoringCase(const char *a, const char *b) {
+    a = a ? a : "";
+    b = b ? b : "";
+    for (; *a && *b; ++a, ++b)
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
 }
 
 std::string FullPath(const char *path) {
