@@ -56,7 +56,7 @@ class DTable : public Table {
     uint64_t RecordsStart() const { return recordsStart; }
     // The file position of record n (1-based).
     uint64_t RecordPosition(uint32_t n) const { return recordsStart + uint64_t(n - 1) * recordLength; }
-    // The table's structure lists indexes: rows may not be renumbered behind them.
+    // The table's structure lists indexes (every store keeps them in step, record by record).
     bool HasIndexes() const { return !structure.indexes.empty(); }
     // The bytes of a record whose every field holds its default, made once.
     const std::vector<uint8_t> &DefaultRow();

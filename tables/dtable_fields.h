@@ -70,6 +70,7 @@ class DTable::Field : public Table::Field {
 
     uint32_t Length() const { return descriptor->length; }
     uint32_t Options() const { return descriptor->options; }
+    const KTBL_FieldDesc &Descriptor() const { return *descriptor; }
 
   protected:
     RecordBuffer *record;

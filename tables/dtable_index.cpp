@@ -1,5 +1,6 @@
 #include "tables/dtable_index.h"
 
+#include "tables/dtable_index_records.h"
 #include "tables/index_fields.h"
 
 #include <cstring>
@@ -16,6 +17,7 @@ Index::Index(DTable::IndexesCollection *owner, IndexFile *file, const KTBL_Index
     for (uint32_t i = 0; i < desc.count; ++i)
         if (IndexField *field = IndexField::Make(table, entries[i]))
             keyFields.Add(field);
+    SetOrdered(new RecordsCollection(this));
 }
 
 Index::Index(const Index &other)
@@ -23,6 +25,12 @@ Index::Index(const Index &other)
       id(other.id), name(other.name), unique(other.unique) {
     for (int i = 0; i < other.keyFields.Count(); ++i)
         keyFields.Add(other.keyFields[i]->Copy());
+    SetOrdered(new RecordsCollection(this));
+}
+
+void Index::SetOrdered(RecordsCollection *collection) {
+    ordered.reset(collection);
+    records = collection;
 }
 
 Index::~Index() = default;
@@ -38,9 +46,7 @@ iref<Table::Record> Index::RecordOf(uint32_t item) {
     return record;
 }
 
-int Index::CompareRecords(Table::Record *a, Table::Record *b, uint32_t fields) {
-    uint8_t *x = static_cast<DTable::Record *>(a)->Buffer().Data();
-    uint8_t *y = static_cast<DTable::Record *>(b)->Buffer().Data();
+int Index::CompareRows(const uint8_t *x, const uint8_t *y, uint32_t fields) {
     uint32_t n = std::min<uint32_t>(fields, KeyFieldCount());
     for (uint32_t i = 0; i < n; ++i) {
         IndexField &f = KeyField(i);
@@ -51,9 +57,42 @@ int Index::CompareRecords(Table::Record *a, Table::Record *b, uint32_t fields) {
     return 0;
 }
 
+int Index::CompareRecords(Table::Record *a, Table::Record *b, uint32_t fields) {
+    return CompareRows(static_cast<DTable::Record *>(a)->Buffer().Data(),
+                       static_cast<DTable::Record *>(b)->Buffer().Data(), ComparedFields(fields));
+}
+
+bool Index::ReadRow(uint32_t item, uint8_t *into) {
+    CritSecFrame guard(&table->Section());
+    uint32_t r = table->RecordLength();
+    int64_t at = static_cast<int64_t>(table->RecordPosition(item));
+    return table->File().Seek(at) == at && table->File().Read(into, r) == r;
+}
+
+const uint8_t *Index::RowOf(uint32_t item, int slot) {
+    if (item == kx::kNoItem) {
+        if (!searchKey)
+            file->Corrupted();
+        return static_cast<DTable::Record *>(searchKey.Get())->Buffer().Data();
+    }
+    if (header) {
+        auto found = rows.find(item);
+        if (found != rows.end())
+            return found->second.data();
+    }
+    std::vector<uint8_t> &row = scratch[slot];
+    row.resize(table->RecordLength());
+    // A number the table does not have is a damaged tree.
+    if (item == 0 || !ReadRow(item, row.data()))
+        file->Corrupted();
+    if (header && rows.size() < kCachedRows)
+        return (rows[item] = row).data();
+    return row.data();
+}
+
 int Index::Compare(uint32_t a, uint32_t b) {
-    iref<Table::Record> x = RecordOf(a), y = RecordOf(b);
-    int c = CompareRecords(x.Get(), y.Get(), kToTheEnd);
+    const uint8_t *x = RowOf(a, 0), *y = RowOf(b, 1);
+    int c = CompareRows(x, y, ComparedFields(kToTheEnd));
     // Record numbers make every item of a non-unique index distinct.
     if (c == 0 && !unique && a != kx::kNoItem && b != kx::kNoItem)
         c = a < b ? -1 : a > b ? 1 : 0;
@@ -126,15 +165,33 @@ bool Index::ResetHeader(uint64_t offset) {
     return true;
 }
 
-iref<Table::Index> Index::Range(Table::Record *, uint32_t, Table::Record *, uint32_t) { return iref<Table::Index>(); }
+iref<Table::Index> Index::Range(Table::Record *low, uint32_t lowCount, Table::Record *high, uint32_t highCount) {
+    return MakeRange(low, lowCount, high, highCount);
+}
+
+iref<Table::Index> Index::MakeRange(Table::Record *low, uint32_t lowCount, Table::Record *high, uint32_t highCount) {
+    auto *a = dynamic_cast<DTable::Record *>(low);
+    auto *b = dynamic_cast<DTable::Record *>(high);
+    // The limits' key values are read at this table's offsets.
+    if (!a || !b || a->Owner() != table || b->Owner() != table)
+        return iref<Table::Index>();
+    return iref<Table::Index>(new IndexRange(*this, low, lowCount, high, highCount));
+}
 
 // --- header frame ---
 
 Index::HeaderFrame::HeaderFrame(Index *index, const iref<IndexFile::HdrRef> &lock, bool forWriting)
-    : PageFrame(index, &index->headerPage), owner(index), lock(lock), forWriting(forWriting) {}
+    : PageFrame(index, &index->headerPage), owner(index), lock(lock), forWriting(forWriting) {
+    // Rows read during one operation cannot change: every store waits for the index file's lock.
+    index->rows.clear();
+}
 
 Index::HeaderFrame::~HeaderFrame() {
-    Flush();
+    try {
+        Flush();
+    } catch (...) {
+    }
+    owner->rows.clear();
     owner->header = nullptr;
 }
 
@@ -209,8 +266,16 @@ Index::RootRef::RootRef(Index *index, bool forWriting) {
 }
 
 Index::RootRef::~RootRef() {
-    if (!header)
+    try {
+        Finish();
+    } catch (...) {
+    }
+}
+
+void Index::RootRef::Finish() {
+    if (!header || finished)
         return;
+    finished = true;
     if (root)
         root->Flush();
     header->ReleaseRoot();
@@ -220,4 +285,86 @@ Index::RootRef::~RootRef() {
 void Index::RootRef::SetRoot(const iref<DirectoryFrame> &fresh) {
     header->ReplaceRoot(fresh);
     root = fresh;
+}
+
+// --- tree updates ---
+
+int64_t Index::InsertItem(uint32_t item) {
+    RootRef ref(this, true);
+    if (!ref.Root())
+        return -1;
+    std::unique_ptr<DataPageFrame> sibling;
+    int64_t r = ref.Root()->Insert(item, unique, sibling);
+    if (sibling)
+        GrowRoot(ref, std::move(sibling));
+    else
+        ref.Root()->Flush();
+    ref.Finish();
+    return r;
+}
+
+int64_t Index::Insert(Table::Record *record) {
+    auto *mine = dynamic_cast<DTable::Record *>(record);
+    return mine ? InsertItem(mine->Number()) : -1;
+}
+
+int64_t Index::Update(int64_t position, Table::Record *record) {
+    auto *mine = dynamic_cast<DTable::Record *>(record);
+    if (!mine)
+        return -1;
+    RootRef ref(this, true);
+    if (!ref.Root())
+        return -1;
+    std::unique_ptr<DataPageFrame> sibling;
+    uint64_t p = position <= 0 ? ~uint64_t(0) : uint64_t(position) - 1;
+    // In a unique index the position of a record the index does not hold (left out by a rebuild, or removed
+    // through an ordered collection) can be that of another record with the same key, which would be lost.
+    if (p >= ref.Root()->Desc().itemCount || ref.Root()->ItemAt(p) != mine->Number())
+        return -1;
+    int64_t r = ref.Root()->Update(p, mine->Number(), unique, sibling);
+    if (sibling)
+        GrowRoot(ref, std::move(sibling));
+    else
+        ref.Root()->Flush();
+    ref.Finish();
+    return r;
+}
+
+bool Index::RemoveItem(uint32_t item) {
+    RootRef ref(this, true);
+    bool removed = ref.Root() && ref.Root()->Remove(item);
+    ref.Finish();
+    return removed;
+}
+
+bool Index::Remove(Table::Record *record) {
+    auto *mine = dynamic_cast<DTable::Record *>(record);
+    return mine && RemoveItem(mine->Number());
+}
+
+void Index::Renumber(uint32_t from, int64_t delta) {
+    RootRef ref(this, true);
+    if (ref.Root()) {
+        CheckWalk walk(file);
+        ref.Root()->RenumberItems(from, delta, walk);
+    }
+    ref.Finish();
+}
+
+void Index::GrowRoot(RootRef &ref, std::unique_ptr<DataPageFrame> sibling) {
+    IndexFile::HdrRef nested(static_cast<IndexFile *>(file), true);
+    file->AllocatePage(sibling.get());
+    HeaderFrame *h = ref.Header();
+    h->Record().depth += 1;
+    h->MarkChanged();
+    iref<DirectoryFrame> fresh(new DirectoryFrame(this, h->Record().depth));
+    DirectoryFrame *old = ref.Root();
+    fresh->Append(&old->Desc());
+    old->Write();
+    fresh->Append(&sibling->Desc());
+    sibling->Write();
+    sibling.reset();
+    file->AllocatePage(fresh.Get());
+    fresh->Write();
+    ref.SetRoot(fresh);
 }

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
+#include <unordered_map>
+#include <vector>
 
 class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index {
   public:
@@ -20,6 +23,8 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     class BinaryIndexField;
     class HeaderFrame;
     class RootRef;
+    class RecordsCollection;
+    class Record;
 
     // Every item of a search: from position 0 to the end.
     static constexpr uint32_t kToTheEnd = 0xFFFFFFFFu;
@@ -41,6 +46,22 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     void PrintItem(std::ostream &out, uint32_t item) override;
     // The records' order over at most `fields` key fields (no record-number tie-break).
     virtual int CompareRecords(Table::Record *a, Table::Record *b, uint32_t fields);
+    // The number of key fields a comparison asked for `fields` uses (a range shortens it).
+    virtual uint32_t ComparedFields(uint32_t fields) { return fields; }
+    // Two rows' order over at most `fields` key fields.
+    int CompareRows(const uint8_t *x, const uint8_t *y, uint32_t fields);
+    // Tree updates inside a RootRef for writing (-1 / false: refused, or the file's lock failed). Insert and
+    // Update return the item's 0-based position; Update takes the record's present 1-based position.
+    virtual int64_t Insert(Table::Record *record);
+    virtual bool Remove(Table::Record *record);
+    virtual int64_t Update(int64_t position, Table::Record *record);
+    // Item-level forms of the same (the record numbers as they stand in the tree).
+    int64_t InsertItem(uint32_t item);
+    bool RemoveItem(uint32_t item);
+    // Makes the tree hold `items` (in index order) from full leaves up. REQUIRES: the tree empty (after a reset).
+    void BuildTree(const std::vector<uint32_t> &items);
+    // Adds `delta` to every item at or above `from` (rows moved by an insert or an erase); the order is kept.
+    void Renumber(uint32_t from, int64_t delta);
     // 1-based position of an item, -1 if the tree does not hold it.
     virtual int64_t PositionOfItem(uint32_t item);
     // 1-based position of a record's key, -1 if none, 0 for no record (or one of another table). A stored record
@@ -48,6 +69,9 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     virtual int64_t PositionOfRecord(Table::Record *record);
     // The record number at a 1-based position, kx::kNoItem if there is none.
     virtual uint32_t ItemAt(uint32_t position);
+    // A record reached from 1-based position p: how 0 the first, 1 `step` back, 2 `step` on, 3 the last; empty
+    // when p is not below the item count or the move leaves the index.
+    virtual iref<Table::Record> Move(int64_t position, int how, int64_t step);
     // The tree's consistency check: raises IndexCorrupted at the first violation.
     virtual void Check();
     // Writes an empty header page at `offset` (the reset) and takes offset / P as its header page.
@@ -56,8 +80,15 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     uint32_t Id() override { return id; }
     // kx::kNoItem: the search key record; else the table's record. Raises IndexCorrupted when there is none.
     virtual iref<Table::Record> RecordOf(uint32_t item);
-    // Ranges are ordered record collections; none here.
+    // A new range over this index (empty for limit records of another table).
     iref<Table::Index> Range(Table::Record *low, uint32_t lowCount, Table::Record *high, uint32_t highCount) override;
+    virtual iref<Table::Index> MakeRange(Table::Record *low, uint32_t lowCount, Table::Record *high,
+                                         uint32_t highCount);
+    // The position of an item in the whole index (a range's own PositionOfItem counts within the range).
+    virtual int64_t TreePositionOfItem(uint32_t item) { return Index::PositionOfItem(item); }
+    // The records in key order.
+    RecordsCollection &Ordered() const { return *ordered; }
+    DTable::IndexesCollection *Collection() const { return owner; }
 
     // The number of items (the root's count), inside a RootRef for reading.
     uint32_t ItemCount();
@@ -80,6 +111,14 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
         iref<Table::Record> previous;
     };
 
+  protected:
+    // The position Move reaches, 0 for none.
+    int64_t MovedPosition(int64_t position, int how, int64_t step);
+    // Makes `collection` this index's records collection (a range brings its own).
+    void SetOrdered(RecordsCollection *collection);
+    // A new root above the old root and its new sibling `sibling`.
+    virtual void GrowRoot(RootRef &ref, std::unique_ptr<DataPageFrame> sibling);
+
   private:
     friend class HeaderFrame;
     friend class RootRef;
@@ -94,6 +133,15 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     bool unique;
     iref<Table::Record> searchKey;
     ivec<IndexField> keyFields;
+    std::unique_ptr<RecordsCollection> ordered;
+
+    // The row bytes of an item (kNoItem: the search key record's), read without a record object; during a tree
+    // operation they are kept until it ends. `slot` 0 or 1 keeps both rows of one comparison apart.
+    const uint8_t *RowOf(uint32_t item, int slot);
+    bool ReadRow(uint32_t item, uint8_t *into);
+    static constexpr size_t kCachedRows = 4096;
+    std::unordered_map<uint32_t, std::vector<uint8_t>> rows;
+    std::vector<uint8_t> scratch[2];
 };
 
 // The index header page of one index while tree operations run. It holds the index file's lock taken when it was
@@ -126,8 +174,10 @@ class DTable::IndexesCollection::Index::HeaderFrame : public PageFrame {
 class DTable::IndexesCollection::Index::RootRef {
   public:
     RootRef(Index *index, bool forWriting);
-    // Flushes the root, releases it into the header and flushes the header.
+    // Finish, unless done; an I/O failure there cannot leave the destructor (call Finish to see it).
     virtual ~RootRef();
+    // Flushes the root, releases it into the header and flushes the header.
+    void Finish();
     RootRef(const RootRef &) = delete;
     RootRef &operator=(const RootRef &) = delete;
 
@@ -139,4 +189,5 @@ class DTable::IndexesCollection::Index::RootRef {
   private:
     iref<HeaderFrame> header;
     iref<DirectoryFrame> root;
+    bool finished = false;
 };

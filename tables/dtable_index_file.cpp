@@ -98,7 +98,14 @@ bool DTable::IndexesCollection::IndexFile::Lock(bool write) {
     bool ok = !paramsChanged && dfile->Seek(kx::kParamsOffset) == kx::kParamsOffset;
     if (ok) {
         lock = FileLock(write);
-        ok = static_cast<bool>(lock) && dfile->Read(&fresh, sizeof fresh) == sizeof fresh;
+        try {
+            ok = static_cast<bool>(lock) && dfile->Read(&fresh, sizeof fresh) == sizeof fresh;
+        } catch (...) {
+            // The I/O failure must not leave the lock held and counted: every later lock would be nested.
+            lock = iref<FileLocker>();
+            nesting = 0;
+            throw;
+        }
     }
     if (!ok) {
         lock = iref<FileLocker>();
@@ -115,8 +122,18 @@ bool DTable::IndexesCollection::IndexFile::Unlock() {
     if (--nesting > 0)
         return true;
     if (paramsChanged) {
-        if (dfile->Seek(kx::kParamsOffset) != kx::kParamsOffset ||
-            dfile->Write(&params, sizeof params) != sizeof params) {
+        bool written;
+        try {
+            written = dfile->Seek(kx::kParamsOffset) == kx::kParamsOffset &&
+                      dfile->Write(&params, sizeof params) == sizeof params;
+        } catch (...) {
+            // The I/O failure still releases the file's lock. The file's parameters are stale now; the caller's
+            // recovery (a rebuild) writes fresh ones.
+            paramsChanged = false;
+            lock = iref<FileLocker>();
+            throw;
+        }
+        if (!written) {
             lock = iref<FileLocker>();
             return false;
         }

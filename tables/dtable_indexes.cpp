@@ -102,7 +102,9 @@ bool DTable::IndexesCollection::CheckKeys(DTable::Record *record, std::vector<in
             if (p == -1 && record->Number() != kx::kNoItem && !record->IsNew())
                 (*positions)[i] = index.PositionOfItem(record->Number());
         }
-        if (index.IsUnique() && p > 0 && index.ItemAt(static_cast<uint32_t>(p)) != record->Number()) {
+        // A new record owns no key yet: its number is only where it will go, perhaps that of the row holding it.
+        if (index.IsUnique() && p > 0 &&
+            (record->IsNew() || index.ItemAt(static_cast<uint32_t>(p)) != record->Number())) {
             SetLastRecordError(ktbl::kErrorDuplicateKey);
             ok = false;
         }
@@ -110,11 +112,102 @@ bool DTable::IndexesCollection::CheckKeys(DTable::Record *record, std::vector<in
     return ok;
 }
 
-// No tree updates yet: stores, rebuilds and removals leave the trees as they are.
-bool DTable::IndexesCollection::Rebuild() { return false; }
-bool DTable::IndexesCollection::InsertAll(DTable::Record *) { return false; }
-bool DTable::IndexesCollection::UpdateAll(DTable::Record *, const std::vector<int64_t> &) { return false; }
-bool DTable::IndexesCollection::RemoveAll(DTable::Record *) { return false; }
+DTable::IndexesCollection::Recovery::~Recovery() {
+    if (!armed)
+        return;
+    try {
+        indexes->Rebuild();
+    } catch (...) {
+    }
+}
+
+bool DTable::IndexesCollection::Rebuild() {
+    // One I/O failure part-way leaves the trees incomplete: a second pass starts again from the rows.
+    bool rebuilt = false;
+    try {
+        rebuilt = RebuildOnce();
+    } catch (...) {
+        rebuilt = RebuildOnce();
+    }
+    // A write that came up short says nothing itself: the result carries a code.
+    if (!rebuilt && os::LastError() == 0)
+        os::SetLastError(ktbl::kErrorNotPositioned);
+    return rebuilt;
+}
+
+bool DTable::IndexesCollection::RebuildOnce() {
+    iref<IndexFile::HdrRef> lock = LockFile(true);
+    if (!lock || !lock->Succeeded())
+        return false;
+    ResetFile();
+    Table::RecordsCollection *records = table->Records();
+    bool done = RebuildInMemory();
+    for (uint32_t n = 1; !done && n <= records->Count(); ++n) {
+        iref<Table::Record> record = records->Item(n);
+        auto *mine = static_cast<DTable::Record *>(record.Get());
+        if (mine && CheckKeys(mine, nullptr))
+            InsertAll(mine);
+    }
+    bool stamped = table->UpdateStamp(true);
+    lock->Release();
+    return stamped;
+}
+
+bool DTable::IndexesCollection::InsertAll(DTable::Record *record) {
+    iref<IndexFile::HdrRef> lock = LockFile(true);
+    if (!lock || !lock->Succeeded())
+        return false;
+    bool ok = true;
+    for (uint32_t i = 0; i < IndexCount(); ++i)
+        if (IndexAt(i).Insert(record) < 0)
+            ok = false;
+    lock->Release();
+    return ok;
+}
+
+bool DTable::IndexesCollection::UpdateAll(DTable::Record *record, const std::vector<int64_t> &positions) {
+    iref<IndexFile::HdrRef> lock = LockFile(true);
+    if (!lock || !lock->Succeeded())
+        return false;
+    bool ok = true;
+    for (uint32_t i = 0; i < IndexCount(); ++i)
+        if (IndexAt(i).Update(i < positions.size() ? positions[i] : -1, record) < 0)
+            ok = false;
+    lock->Release();
+    return ok;
+}
+
+bool DTable::IndexesCollection::RemoveAll(DTable::Record *record) {
+    iref<IndexFile::HdrRef> lock = LockFile(true);
+    if (!lock || !lock->Succeeded())
+        return false;
+    bool ok = true;
+    for (uint32_t i = 0; i < IndexCount(); ++i)
+        if (!IndexAt(i).Remove(record))
+            ok = false;
+    lock->Release();
+    return ok;
+}
+
+bool DTable::IndexesCollection::RenumberAll(uint32_t from, int64_t delta) {
+    iref<IndexFile::HdrRef> lock = LockFile(true);
+    if (!lock || !lock->Succeeded())
+        return false;
+    for (uint32_t i = 0; i < IndexCount(); ++i)
+        IndexAt(i).Renumber(from, delta);
+    lock->Release();
+    return true;
+}
+
+bool DTable::IndexesCollection::RemoveItemAll(uint32_t item) {
+    iref<IndexFile::HdrRef> lock = LockFile(true);
+    if (!lock || !lock->Succeeded())
+        return false;
+    for (uint32_t i = 0; i < IndexCount(); ++i)
+        IndexAt(i).RemoveItem(item);
+    lock->Release();
+    return true;
+}
 
 bool DTable::IndexesCollection::SetTemporary(bool temporary) {
     return file ? file->File().SetTemporary(temporary) : false;

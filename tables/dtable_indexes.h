@@ -19,15 +19,28 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         class HdrRef {
           public:
             HdrRef(IndexFile *file, bool forWriting) : file(file), succeeded(file->Lock(forWriting)) {}
+            // An I/O failure writing the parameters back cannot leave a destructor; the lock is released anyway.
             ~HdrRef() {
-                if (succeeded)
+                if (!succeeded)
+                    return;
+                try {
                     file->Unlock();
+                } catch (...) {
+                }
             }
             HdrRef(const HdrRef &) = delete;
             HdrRef &operator=(const HdrRef &) = delete;
 
             bool Succeeded() const { return succeeded; }
             IndexFile *File() const { return file; }
+            // Gives this level up now; the outermost level's write-back of the parameters raises the I/O failure
+            // here rather than in the destructor.
+            void Release() {
+                if (!succeeded)
+                    return;
+                succeeded = false;
+                file->Unlock();
+            }
 
           private:
             IndexFile *file;
@@ -75,6 +88,7 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     };
 
     class Index;
+    class IndexRange;
 
     explicit IndexesCollection(DTable *table);
     ~IndexesCollection() override;
@@ -102,6 +116,10 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     bool InsertAll(DTable::Record *record);
     bool UpdateAll(DTable::Record *record, const std::vector<int64_t> &positions);
     bool RemoveAll(DTable::Record *record);
+    // For rows that move: every item at or above `from` changes by `delta` in every index; RemoveItemAll takes
+    // one record number out of every index (whatever its key now reads).
+    bool RenumberAll(uint32_t from, int64_t delta);
+    bool RemoveItemAll(uint32_t item);
 
     // Delete-on-close of the index file; returns the previous value, false without an index file.
     bool SetTemporary(bool temporary);
@@ -115,7 +133,29 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     IndexFile *FileObject() const;
     DTable *OwnerTable() const { return table; }
 
+    // Rebuilds the indexes from the rows when a store or an erase that changed the table or the indexes ends
+    // without completing (a failure or the I/O failure): the indexes then match the rows as they are. Declared
+    // after the store's lock, so that it runs while that lock is still held.
+    class Recovery {
+      public:
+        explicit Recovery(IndexesCollection *indexes) : indexes(indexes) {}
+        ~Recovery();
+        Recovery(const Recovery &) = delete;
+        Recovery &operator=(const Recovery &) = delete;
+        void Arm() { armed = indexes != nullptr; }
+        void Disarm() { armed = false; }
+
+      private:
+        IndexesCollection *indexes;
+        bool armed = false;
+    };
+
   private:
+    bool RebuildOnce();
+    // The rebuild's bulk form (the file reset, its lock held); false when it does not apply (two Unique indexes,
+    // rows too large to hold), and the rebuild goes record by record.
+    bool RebuildInMemory();
+
     DTable *table;
     ivec<Index> indexes;
     map<uint32_t, Index *> byId;

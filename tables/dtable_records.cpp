@@ -44,7 +44,8 @@ bool DTable::Record::Fail(uint32_t code) {
 
 bool DTable::Record::Seek() {
     CritSecFrame guard(&dtable->Section());
-    if (isNew || number == 0 || number > records->Count())
+    // A record number counts in the table's rows, whichever collection the record came from.
+    if (isNew || number == 0 || number > dtable->Records()->Count())
         return false;
     uint64_t at = dtable->RecordPosition(number);
     return dtable->File().Seek(static_cast<int64_t>(at)) == static_cast<int64_t>(at);
@@ -81,9 +82,16 @@ bool DTable::Record::Store() {
     // Held for the whole store: with an index file, stores of one table are serialised across processes.
     iref<DTable::IndexesCollection::IndexFile::HdrRef> header = indexes.LockFile(true);
     bool maintained = header && header->Succeeded();
+    // Stored past a failed lock, the record would be missing from every index.
+    if (header && !maintained)
+        return Fail(ktbl::kErrorNotPositioned);
     std::vector<int64_t> positions;
     if (maintained && !indexes.CheckKeys(this, &positions))
         return Fail(LastRecordError() ? LastRecordError() : ktbl::kErrorNotPositioned);
+    // From the first change of the rows or the indexes on, a store that does not complete leaves the indexes
+    // rebuilt from the rows as they are then.
+    DTable::IndexesCollection::Recovery recovery(maintained ? &indexes : nullptr);
+    recovery.Arm();
 
     bool wasNew = isNew;
     {
@@ -93,7 +101,7 @@ bool DTable::Record::Store() {
             if (!dtable->LockHeld(lock))
                 return Fail(ktbl::kErrorNotPositioned);
             // Counted under the lock: another process may have appended meanwhile. One size query serves the
-            // count and the end-of-file check.
+            // count and the end-of-file check; the count is the table's rows, whichever collection appends.
             const int64_t size = dtable->File().Size();
             uint32_t n = records->CountOf(size);
             // Position 0 inserts at 1, so an empty table appends for every position.
@@ -109,11 +117,13 @@ bool DTable::Record::Store() {
                 isNew = false;
                 number = b;
             } else {
-                if (dtable->HasIndexes())
-                    return Fail(ktbl::kErrorIndexedRenumber);
-                // Rows moved before a failure stay moved; none is lost (MoveTowardsEnd).
+                // Rows moved before a failure stay moved; none is lost (MoveTowardsEnd). The indexes are then
+                // rebuilt from the rows as they are, under the lock held.
                 if (!records->MoveTowardsEnd(b, n))
                     return Fail(ktbl::kErrorNotPositioned);
+                // The rows from b on moved up by one: so do their numbers in every index (under the lock held).
+                if (maintained)
+                    indexes.RenumberAll(b, 1);
                 isNew = false;
                 number = b;
                 uint64_t at = dtable->RecordPosition(number);
@@ -137,7 +147,12 @@ bool DTable::Record::Store() {
         else
             indexes.UpdateAll(this, positions);
     }
-    if (!dtable->UpdateStamp(true))
+    bool stamped = dtable->UpdateStamp(true);
+    // The parameters written back by the last unlock: a failure there is the recovery's too.
+    if (header)
+        header->Release();
+    recovery.Disarm();
+    if (!stamped)
         return Fail(ktbl::kErrorNotPositioned);
     return true;
 }
@@ -298,12 +313,25 @@ bool DTable::RecordsCollection::MoveTowardsEnd(uint32_t first, uint32_t last) {
 
 bool DTable::RecordsCollection::Erase(DTable::Record *record) {
     CritSecFrame guard(&table->Section());
-    if (table->HasIndexes()) {
-        SetLastRecordError(ktbl::kErrorIndexedRenumber);
-        os::SetLastError(ktbl::kErrorIndexedRenumber);
+    // With an index file, the indexes lose the record and renumber the rows behind it, all under the index
+    // file's lock, so that no other process sees the indexes and the rows out of step.
+    DTable::IndexesCollection &indexes = table->IndexesOfTable();
+    iref<DTable::IndexesCollection::IndexFile::HdrRef> header = indexes.LockFile(true);
+    if (header && !header->Succeeded()) {
+        SetLastRecordError(ktbl::kErrorNotPositioned);
         return false;
     }
+    // Once the record left the indexes, a failure gives them back the rows as they are then.
+    DTable::IndexesCollection::Recovery recovery(header ? &indexes : nullptr);
     uint32_t n = record->Number();
+    // The indexes read the row's key, so this comes before the rows are locked (a lock the engine would take
+    // again to read it).
+    if (header) {
+        if (n == 0 || n > Count())
+            return false;
+        recovery.Arm();
+        indexes.RemoveItemAll(n);
+    }
     // The rows behind the record are locked while they move, so no other process reads a half-moved table.
     iref<FileLocker> lock = table->LockRecords(n, DFile::kToTheEnd);
     if (!table->LockHeld(lock))
@@ -324,7 +352,14 @@ bool DTable::RecordsCollection::Erase(DTable::Record *record) {
         e += f;
     }
     int64_t end = static_cast<int64_t>(table->RecordPosition(count));
-    return table->File().Truncate(end) == end;
+    if (table->File().Truncate(end) != end)
+        return false;
+    if (header) {
+        indexes.RenumberAll(n + 1, -1);
+        header->Release();
+    }
+    recovery.Disarm();
+    return true;
 }
 
 Table::RecordsCollection *DTable::PhysicalLocator::Locate(Table *other, iref<Table::Index> *) {

@@ -11,9 +11,6 @@
 namespace ktbl {
 constexpr uint32_t kErrorNotPositioned = 0x20004E22; // not positioned, or not completely written
 constexpr uint32_t kErrorDuplicateKey = 0x20004E23;  // the key is in a Unique index for another record
-// A row insert before the last row or a physical erase on a table with indexes: the index entries hold record
-// numbers, and renumbering the rows behind them would leave the indexes out of step.
-constexpr uint32_t kErrorIndexedRenumber = 0x20000032;
 constexpr uint32_t kAppendNumber = 0xFFFFFFFFu;
 } // namespace ktbl
 
@@ -83,7 +80,8 @@ class DTable::RecordsCollection : public Table::RecordsCollection {
 
     virtual DTable::Record *MakeRecord(uint32_t number, bool isNew);
     // Removes a stored row, moving the rows behind it one place forward, and shortens the file by one record.
-    // Refused (false, kErrorIndexedRenumber) on a table with indexes, and false for a number not in 1..Count.
+    // With an index file, the record leaves every index and the numbers behind it move down by one, under the
+    // index file's lock. False for a number not in 1..Count.
     virtual bool Erase(DTable::Record *record);
 
     DTable *Owner() const { return table; }

@@ -1,6 +1,8 @@
 #include "tables/dtable_records.h"
 
 #include "tables/dtable.h"
+#include "tables/dtable_index.h"
+#include "tables/dtable_indexes.h"
 #include "tables/record_bulk.h"
 #include "tables/table_testing.h"
 
@@ -227,25 +229,38 @@ TEST(Records, ReadsThatMeetAPassingLockWaitInsteadOfFailing) {
     EXPECT_THROW(t.table->Records()->Item(1), bool);
 }
 
-TEST(Records, IndexedTablesRefuseToRenumberRows) {
+// Rows that move (an insert before the last row, an erase) keep their places in the index under new numbers.
+TEST(Records, IndexedTablesRenumberTheirIndexItems) {
     TempPath temp;
     {
         iref<Table> table = CreateIndexedTable(temp.path);
         ASSERT_TRUE(table);
-        for (const char *v : {"1", "2"}) {
+        auto &index = static_cast<DTable *>(table.Get())->IndexesOfTable().IndexAt(0);
+        auto order = [&index] {
+            std::vector<uint32_t> items;
+            for (uint32_t p = 1; p <= index.ItemCount(); ++p)
+                items.push_back(index.ItemAt(p));
+            return items;
+        };
+        auto keys = [&table] {
+            std::string all;
+            for (iref<Table::Record> r = table->Records()->First(); r; r = r->Next())
+                all += Text(*r, 1) + " ";
+            return all;
+        };
+        for (const char *v : {"5", "3"}) {
             iref<Table::Record> r = table->Records()->Append();
             ASSERT_TRUE(Set(*r, 1, v) && r->Store());
         }
         iref<Table::Record> early = table->Records()->Insert(1);
-        EXPECT_FALSE(early->Store());
-        EXPECT_EQ(LastRecordError(), ktbl::kErrorIndexedRenumber);
-        EXPECT_FALSE(table->Records()->First()->Remove());
-        EXPECT_EQ(os::LastError(), ktbl::kErrorIndexedRenumber);
-        EXPECT_EQ(table->Records()->Count(), 2u);
-        // Appending and rewriting keep every number, so they go on.
-        EXPECT_TRUE(table->Records()->Insert(3)->Store());
-        EXPECT_TRUE(table->Records()->First()->Store());
-        EXPECT_EQ(table->Records()->Count(), 3u);
+        ASSERT_TRUE(Set(*early, 1, "4") && early->Store());
+        EXPECT_EQ(keys(), "4 5 3 ");
+        EXPECT_EQ(order(), (std::vector<uint32_t>{3, 1, 2}));
+        EXPECT_TRUE(table->Records()->First()->Remove());
+        EXPECT_EQ(keys(), "5 3 ");
+        EXPECT_EQ(order(), (std::vector<uint32_t>{2, 1}));
+        EXPECT_FALSE(table->Records()->Item(3));
+        EXPECT_NO_THROW(table->Indexes()->Check());
     }
     os::RemoveFile((temp.path + ".KX").c_str());
 }

@@ -27,6 +27,7 @@ class DTable::IndexesCollection::Index::IndexField {
 
     uint64_t Offset() const { return offset; }
     uint32_t Length() const { return dfield->Length(); }
+    const DTable::Field &TableField() const { return *dfield; }
 
   protected:
     iref<Table::Field> field;

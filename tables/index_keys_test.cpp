@@ -51,7 +51,10 @@ struct KeysTable : KeyedTable {
                      {Key(1, "Text", {0}), Key(2, "TextDown", {0}, ktbl::kKeyDescending),
                       Key(3, "TextNoCase", {0}, ktbl::kKeyIgnoreCase), Key(4, "Double", {1}), Key(5, "Float", {2}),
                       Key(6, "Extended", {3}), Key(7, "Signed8", {4}), Key(8, "Unsigned8", {5}), Key(9, "Bool", {6}),
-                      Key(10, "Binary", {7}), Key(11, "Two", {8, 1}), Key(12, "UniqueDouble", {1}, 0, 1)}) {}
+                      Key(10, "Binary", {7}), Key(11, "Two", {8, 1}), Key(12, "UniqueDouble", {1}, 0, 1)}) {
+        // Records with equal Unique keys are compared here, so the rows stay out of the trees.
+        indexing = false;
+    }
 
     DTable::IndexesCollection::Index &ById(uint32_t id) {
         for (uint32_t i = 0; i < Indexes().IndexCount(); ++i)

@@ -5,6 +5,8 @@
 #include "tables/dtable_index.h"
 #include "tables/dtable_indexes.h"
 #include "tables/dtable_records.h"
+#include "tables/index_files.h"
+#include "tables/ktbl.h"
 #include "tables/table_testing.h"
 
 #include <cstring>
@@ -34,6 +36,15 @@ struct KeyedTable {
         os::RemoveFile(IndexPath().c_str());
     }
     std::string IndexPath() const { return temp.path + ".KX"; }
+    // Closes the table, gives it a fresh (empty) index file of `pageSize` and opens it again.
+    bool Repage(uint32_t pageSize) {
+        TableStructure s = D().Structure();
+        table = iref<Table>();
+        KX_Params params = {32, 1, 1, pageSize, 0, 0, 0, 0};
+        delete CreateIndexFile(nullptr, temp.path.c_str(), ktbl::kNewIndexFile, s.links, s.indexes, &params);
+        table = OpenTable(nullptr, temp.path.c_str(), ktbl::kNoUser);
+        return table && File().PageSize() == pageSize;
+    }
     DTable &D() const { return *static_cast<DTable *>(table.Get()); }
     DTable::IndexesCollection &Indexes() const { return D().IndexesOfTable(); }
     DTable::IndexesCollection::Index &Index(uint32_t i = 0) const { return Indexes().IndexAt(i); }
@@ -46,6 +57,12 @@ struct KeyedTable {
         auto *record = static_cast<DTable::Record *>(r.Get());
         for (const auto &v : values)
             std::memcpy(record->Buffer().Data() + D().Layout().Offset(v.first - 1), v.second.data(), v.second.size());
+        if (!indexing) {
+            // The row alone, past the indexes (for tests that write the trees themselves).
+            uint32_t n = table->Records()->Count() + 1;
+            D().File().Seek(static_cast<int64_t>(D().RecordPosition(n)));
+            return D().File().Write(record->Buffer().Data(), D().RecordLength()) == D().RecordLength() ? n : 0;
+        }
         if (!r->Store())
             return 0;
         return record->Number();
@@ -57,6 +74,8 @@ struct KeyedTable {
     }
 
     table_testing::TempPath temp;
+    // Cleared: Append writes rows without touching the indexes.
+    bool indexing = true;
     KTBL_LinkFileDesc link;
     iref<Table> table;
 };

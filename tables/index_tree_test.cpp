@@ -29,7 +29,9 @@ struct KeyTable : KeyedTable {
     explicit KeyTable(uint32_t indexFlags = 0)
         : KeyedTable({ktbl_testing::Field(1, "Key", ktbl::kNumber, 4, ktbl::kNumberInteger),
                       ktbl_testing::Field(2, "Name", ktbl::kText, 8)},
-                     {{7, "ByKey", 0, {0}, indexFlags}}) {}
+                     {{7, "ByKey", 0, {0}, indexFlags}}) {
+        indexing = false;
+    }
     uint32_t Add(int32_t key) { return AppendValue(1, key); }
 };
 
@@ -280,6 +282,7 @@ TEST(IndexTree, StoreRefusesAUniqueKeyTheTreeHolds) {
         KX_PageDesc leaf = w.Leaf({2, 1});
         w.SetRoot(t.Index().HeaderPage(), w.Directory({leaf}), 1);
     }
+    t.indexing = true;
     EXPECT_EQ(t.Add(10), 0u);
     EXPECT_EQ(LastRecordError(), ktbl::kErrorDuplicateKey);
     EXPECT_EQ(t.table->Records()->Count(), 2u);

@@ -161,6 +161,12 @@ class Table::Index {
     // `high`.
     virtual iref<Table::Index> Range(Table::Record *low, uint32_t lowCount, Table::Record *high,
                                      uint32_t highCount) = 0;
+
+    // The index's records in key order (a range's: those in the range).
+    Table::RecordsCollection *Records() const { return records; }
+
+  protected:
+    Table::RecordsCollection *records = nullptr;
 };
 
 class Table::IndexesCollection {

@@ -5,6 +5,7 @@
 #include "tables/dfile_stream.h"
 #include "tables/dtable.h"
 #include "tables/dtable_indexes.h"
+#include "tables/dtable_records.h"
 #include "tables/index_files.h"
 #include "tables/ktbl.h"
 #include "tables/structure_dialog.h"
@@ -88,10 +89,26 @@ iref<Table> OpenOn(WindowHandle parent, uint32_t flags, const iref<DFile> &file,
         return iref<Table>();
     int64_t start = static_cast<int64_t>(layout.recordsPosition);
     file->Seek(start);
-    DTable *table = new DTable(file, (flags & ktbl::kReadOnly) != 0, layout, indexFile);
-    iref<Table> handle(table);
-    if (created)
-        table->Indexes()->Rebuild();
+    iref<Table> handle;
+    bool rebuilt = false;
+    try {
+        DTable *table = new DTable(file, (flags & ktbl::kReadOnly) != 0, layout, indexFile);
+        handle = iref<Table>(table);
+        rebuilt = !created || table->Indexes()->Rebuild();
+    } catch (bool) {
+        if (!created)
+            throw;
+    }
+    // A new index file left without the records would pass for a sound one next time: it goes, and the open
+    // fails, so that the next open creates and rebuilds it again.
+    if (!rebuilt) {
+        uint32_t error = os::LastError();
+        std::string path = indexFile->Path().c_str();
+        indexFile = iref<DFile>();
+        handle = iref<Table>();
+        os::RemoveFile(path.c_str());
+        os::SetLastError(error ? error : ktbl::kErrorNotPositioned);
+    }
     return handle;
 }
 

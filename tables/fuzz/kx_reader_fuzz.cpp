@@ -43,6 +43,18 @@ void Walk(DTable &table) {
             DTable::IndexesCollection::Index::RootRef ref(&index, true);
         } catch (const IndexCorrupted &) {
         }
+        // Tree updates over the damaged tree: inserts, re-placing, removals and renumbering.
+        try {
+            for (uint32_t r = 1; r <= 10; ++r)
+                (void)index.InsertItem(r);
+            if (iref<Table::Record> record = table.Records()->Item(2))
+                (void)index.Update(1, record.Get());
+            for (uint32_t r : {10u, 7u, 4u, 1u})
+                (void)index.RemoveItem(r);
+            index.Renumber(5, 1);
+            index.Renumber(6, -1);
+        } catch (const IndexCorrupted &) {
+        }
     }
 }
 

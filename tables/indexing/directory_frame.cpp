@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <ostream>
 
 namespace {
@@ -51,7 +52,7 @@ DataPageFrame *DirectoryFrame::Child(uint32_t i) {
         frame = new ItemsArrayFrame(index, &entry);
     else
         frame = new DirectoryFrame(index, depth - 1, &entry);
-    children.Add(entry.page, ChildInfo{1, entry, frame});
+    children.Add(entry.page, ChildInfo{1, entry, frame, false});
     return frame;
 }
 
@@ -60,8 +61,13 @@ void DirectoryFrame::ReleaseChild(DataPageFrame *child, bool freePage, bool nest
     ChildInfo *info = Cached(page);
     if (!info || info->frame != child)
         return;
-    if (--info->uses > 0)
+    if (--info->uses > 0) {
+        if (freePage)
+            info->freeLater = true;
         return;
+    }
+    if (info->freeLater)
+        freePage = true;
     if (std::memcmp(&child->Desc(), &info->loaded, sizeof(KX_PageDesc)) != 0) {
         uint32_t count = Count();
         for (uint32_t i = 0; i < count; ++i) {
@@ -76,18 +82,21 @@ void DirectoryFrame::ReleaseChild(DataPageFrame *child, bool freePage, bool nest
             } else if (!nested) {
                 freePage = true;
                 RemoveSlots(i, 1);
+                if (Count() > 0)
+                    Compact(child->Capacity());
             }
             break;
         }
     }
     Uncache(page);
+    // Out of the cache, the frame is dropped here even when the write or the free raises the I/O failure.
+    std::unique_ptr<DataPageFrame> drop(child);
     if (freePage) {
         child->ClearChanged();
         file->FreePage(page);
     } else {
         child->Flush();
     }
-    delete child;
 }
 
 uint64_t DirectoryFrame::ItemsBefore(uint32_t i) {
@@ -256,4 +265,251 @@ void DirectoryFrame::DumpSlot(std::ostream &out, uint32_t i) {
         index->PrintItem(out, e.lastOrEntries);
     }
     out << ", page #" << e.page << "\n";
+}
+
+// --- updates ---
+
+DataPageFrame *DirectoryFrame::MakeFrame(IndexFrame *index, uint32_t depth) {
+    if (depth == 0)
+        return new ItemsArrayFrame(index);
+    return new DirectoryFrame(index, depth);
+}
+
+int64_t DirectoryFrame::ChildForInsert(uint32_t x, bool unique) {
+    uint32_t n = Count();
+    if (n == 0)
+        return 0;
+    int64_t lo = 0, hi = int64_t(n) - 1;
+    for (;;) {
+        int64_t mid = lo + (hi - lo) / 2;
+        int c = index->Compare(x, Entry(uint32_t(mid)).firstItem);
+        if (c < 0) {
+            if (mid == lo)
+                return mid;
+            hi = mid - 1;
+            continue;
+        }
+        if (c == 0 && unique)
+            return -1;
+        if (mid == lo) {
+            int64_t result = mid;
+            if (mid + 1 < int64_t(n)) {
+                int c2 = index->Compare(x, Entry(uint32_t(mid + 1)).firstItem);
+                if (c2 == 0 && unique)
+                    return -1;
+                if (c2 > 0)
+                    result = mid + 1;
+            }
+            return result;
+        }
+        lo = mid;
+    }
+}
+
+void DirectoryFrame::Place(std::unique_ptr<DataPageFrame> &child, uint32_t at) {
+    file->AllocatePage(child.get());
+    InsertSlots(&child->Desc(), at, 1);
+    child->Write();
+    child.reset();
+}
+
+int64_t DirectoryFrame::Insert(uint32_t x, bool unique, std::unique_ptr<DataPageFrame> &sibling) {
+    sibling.reset();
+    if (!Sound())
+        file->Corrupted();
+    if (Count() == 0) {
+        std::unique_ptr<DataPageFrame> child(MakeFrame(index, depth - 1));
+        std::unique_ptr<DataPageFrame> none;
+        int64_t r = child->Insert(x, unique, none);
+        Place(child, 0);
+        return r;
+    }
+    int64_t i = ChildForInsert(x, unique);
+    if (i < 0)
+        return -1;
+    uint64_t g = ItemsBefore(uint32_t(i));
+    DataPageFrame *child = Child(uint32_t(i));
+    std::unique_ptr<DataPageFrame> t;
+    int64_t e = child->Insert(x, unique, t);
+    if (t)
+        AddChild(uint32_t(i) + 1, t, sibling);
+    ReleaseChild(child, false, false);
+    Flush();
+    return e < 0 ? -1 : int64_t(g) + e;
+}
+
+void DirectoryFrame::AddChild(uint32_t a, std::unique_ptr<DataPageFrame> &t, std::unique_ptr<DataPageFrame> &sibling) {
+    uint32_t n = Count();
+    if (n < Capacity()) {
+        Place(t, a);
+        return;
+    }
+    uint32_t cap = t->Capacity();
+    uint64_t need = t->Count(), room = 0;
+    for (uint32_t k = 0; k < n && room < need; ++k) {
+        uint32_t fill = t->Depth() == 0 ? Entry(k).itemCount : Entry(k).lastOrEntries;
+        room += cap - std::min(fill, cap);
+    }
+    if (room < need) {
+        // The children cannot take the new one's items: a new sibling directory gets exactly one entry.
+        std::unique_ptr<DirectoryFrame> s(new DirectoryFrame(index, depth));
+        if (a < n) {
+            s->InsertSlots(SlotAt(n - 1), 0, 1);
+            RemoveSlots(n - 1, 1);
+            Place(t, a);
+        } else {
+            file->AllocatePage(t.get());
+            s->InsertSlots(&t->Desc(), 0, 1);
+            t->Write();
+            t.reset();
+        }
+        sibling = std::move(s);
+        return;
+    }
+    // Left pass: each of children 0..a-1 fills up from the next one; an emptied child gives its entry to t.
+    DataPageFrame *left = Child(0);
+    uint32_t k = 0;
+    for (;;) {
+        if (left->Count() == 0) {
+            ReleaseChild(left, true, true);
+            RemoveSlots(k, 1);
+            Place(t, a - 1);
+            return;
+        }
+        if (k + 1 >= a)
+            break;
+        DataPageFrame *right = Child(k + 1);
+        left->TakeFront(right, std::min(cap - left->Count(), right->Count()));
+        ReleaseChild(left, false, true);
+        left = right;
+        ++k;
+    }
+    // Right pass: t's items go into child k and then push the overflow on through the children after it.
+    left->TakeFront(t.get(), std::min(cap - left->Count(), t->Count()));
+    ReleaseChild(left, false, true);
+    for (uint32_t next = k + 1; t->Count() > 0; ++next) {
+        if (next >= Count())
+            file->Corrupted();
+        DataPageFrame *c = Child(next);
+        uint32_t tn = t->Count(), cn = c->Count();
+        if (tn + cn <= cap) {
+            c->InsertSlots(t->SlotAt(0), 0, tn);
+            t->RemoveSlots(0, tn);
+            ReleaseChild(c, false, true);
+            break;
+        }
+        uint32_t o = tn + cn - cap;
+        std::unique_ptr<DataPageFrame> scratch(MakeFrame(index, t->Depth()));
+        scratch->InsertSlots(c->SlotAt(cn - o), 0, o);
+        c->RemoveSlots(cn - o, o);
+        c->InsertSlots(t->SlotAt(0), 0, tn);
+        t->RemoveSlots(0, tn);
+        t->InsertSlots(scratch->SlotAt(0), 0, o);
+        ReleaseChild(c, false, true);
+    }
+    t->ClearChanged();
+    t.reset();
+}
+
+void DirectoryFrame::Compact(uint32_t cap) {
+    uint64_t room = 0;
+    uint32_t n = Count();
+    for (uint32_t i = 0; i < n; ++i) {
+        uint32_t fill = depth == 1 ? Entry(i).itemCount : Entry(i).lastOrEntries;
+        room += cap - std::min(fill, cap);
+    }
+    uint64_t pages = room / cap;
+    if (pages == 0)
+        return;
+    DataPageFrame *left = Child(0);
+    uint32_t k = 0;
+    while (pages > 0 && k + 1 < Count()) {
+        DataPageFrame *right = Child(k + 1);
+        uint32_t former = right->Count();
+        uint32_t m = std::min(cap - left->Count(), former);
+        left->TakeFront(right, m);
+        if (m == former) {
+            ReleaseChild(right, true, true);
+            RemoveSlots(k + 1, 1);
+            --pages;
+        } else {
+            ReleaseChild(left, false, true);
+            left = right;
+            ++k;
+        }
+    }
+    ReleaseChild(left, false, true);
+}
+
+bool DirectoryFrame::RemoveItemAt(int64_t p, int64_t i) {
+    if (p < 0 || i < 0)
+        return false;
+    DataPageFrame *child = Child(uint32_t(i));
+    bool r = child->RemoveAt(uint64_t(p) - ItemsBefore(uint32_t(i)));
+    ReleaseChild(child, false, false);
+    return r;
+}
+
+bool DirectoryFrame::RemoveAt(uint64_t p) {
+    if (!Sound())
+        return false;
+    int64_t i = ChildAtPosition(p);
+    return RemoveItemAt(i < 0 ? -1 : int64_t(p), i);
+}
+
+bool DirectoryFrame::Remove(uint32_t x) {
+    if (!Sound())
+        return false;
+    int64_t i = ChildForFind(x, true, true);
+    if (i < 0)
+        return false;
+    DataPageFrame *child = Child(uint32_t(i));
+    bool r = child->Remove(x);
+    ReleaseChild(child, false, false);
+    return r;
+}
+
+int64_t DirectoryFrame::Update(uint64_t p, uint32_t x, bool unique, std::unique_ptr<DataPageFrame> &sibling) {
+    sibling.reset();
+    if (!Sound() || p >= desc.itemCount)
+        return -1;
+    int64_t e = ChildAtPosition(p);
+    if (e < 0)
+        return -1;
+    // When x is the first item of its child, the entries' first items still show x at its old place and the
+    // child search could keep it there out of order: it is taken out first and placed again.
+    bool stale = Count() >= 2 && Entry(uint32_t(e)).firstItem == x;
+    int64_t d = stale ? -1 : ChildForInsert(x, false);
+    bool moved = d != e;
+    if (moved) {
+        if (!RemoveItemAt(int64_t(p), e))
+            return -1;
+        // The removal may have emptied child e and moved the entries after it.
+        if (Count() == 0)
+            return Insert(x, unique, sibling);
+        d = ChildForInsert(x, false);
+    }
+    DataPageFrame *child = Child(uint32_t(d));
+    uint64_t g = ItemsBefore(uint32_t(d));
+    std::unique_ptr<DataPageFrame> t;
+    int64_t r = moved ? child->Insert(x, unique, t) : child->Update(p - g, x, unique, t);
+    if (t)
+        AddChild(uint32_t(d) + 1, t, sibling);
+    ReleaseChild(child, false, false);
+    return r < 0 ? -1 : int64_t(g) + r;
+}
+
+void DirectoryFrame::RenumberItems(uint32_t from, int64_t delta, CheckWalk &walk) {
+    walk.Visit(Page());
+    if (!Sound())
+        file->Corrupted();
+    for (uint32_t i = 0; i < Count(); ++i) {
+        DataPageFrame *child = Child(i);
+        child->RenumberItems(from, delta, walk);
+        ReleaseChild(child, false, false);
+    }
+    if (Count() > 0 && desc.firstItem != Entry(0).firstItem) {
+        desc.firstItem = Entry(0).firstItem;
+        MarkChanged();
+    }
 }

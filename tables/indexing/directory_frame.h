@@ -23,6 +23,24 @@ class DirectoryFrame : public DataPageFrame {
     void RemoveSlots(uint32_t at, uint32_t n) override;
     void DumpSlot(std::ostream &out, uint32_t i) override;
     void CheckIn(CheckWalk &walk) override;
+    int64_t Insert(uint32_t item, bool unique, std::unique_ptr<DataPageFrame> &sibling) override;
+    int64_t Update(uint64_t position, uint32_t item, bool unique, std::unique_ptr<DataPageFrame> &sibling) override;
+    bool RemoveAt(uint64_t position) override;
+    bool Remove(uint32_t item) override;
+    void RenumberItems(uint32_t from, int64_t delta, CheckWalk &walk) override;
+
+    // The entry whose child an item goes to: the last child whose first item is not greater, child 0 when the
+    // item is smaller than all (and 0 without entries); -1 when unique and a first item equals it.
+    int64_t ChildForInsert(uint32_t item, bool unique);
+    // Places the new child `child` (a split of child a - 1) at entry a: in a free entry, by moving items among the
+    // children when the directory is full but they have room, or by splitting off a new sibling directory that
+    // receives exactly one entry (handed out through `sibling`, without a page).
+    void AddChild(uint32_t a, std::unique_ptr<DataPageFrame> &child, std::unique_ptr<DataPageFrame> &sibling);
+    // Removes the item at position p, which lies in child i; false if either is -1.
+    bool RemoveItemAt(int64_t p, int64_t i);
+
+    // A new frame without a page for a tree page of the given depth (0: a leaf).
+    static DataPageFrame *MakeFrame(IndexFrame *index, uint32_t depth);
 
     // Entry i. REQUIRES: i < Capacity().
     KX_PageDesc &Entry(uint32_t i) { return reinterpret_cast<KX_PageDesc *>(buffer.data())[i]; }
@@ -52,9 +70,15 @@ class DirectoryFrame : public DataPageFrame {
         int uses;
         KX_PageDesc loaded; // the descriptor as it was when loaded
         DataPageFrame *frame;
+        // Given back by a nested release while the child was still in use: the last release frees its page.
+        bool freeLater;
     };
     ChildInfo *Cached(uint32_t page);
     void Uncache(uint32_t page);
+    // Gives `child` a page, enters its descriptor at entry `at`, writes it and drops it.
+    void Place(std::unique_ptr<DataPageFrame> &child, uint32_t at);
+    // After an empty child's entry went: packs the leftmost children while whole pages of room can be freed.
+    void Compact(uint32_t cap);
 
     map<uint32_t, ChildInfo> children;
 };

@@ -118,3 +118,107 @@ void ItemsArrayFrame::DumpSlot(std::ostream &out, uint32_t i) {
     out << std::setw(3) << i << "[" << std::setw(10) << item << "]:";
     index->PrintItem(out, item);
 }
+
+int64_t ItemsArrayFrame::InsertionPoint(uint32_t x, bool unique) {
+    int64_t lo = 0, hi = int64_t(Count()) - 1;
+    for (;;) {
+        if (hi < lo)
+            return lo;
+        if (hi == lo) {
+            int c = index->Compare(x, Item(uint32_t(lo)));
+            if (unique && c == 0)
+                return -1;
+            return c >= 0 ? hi + 1 : lo;
+        }
+        int64_t mid = lo + (hi - lo) / 2;
+        int c = index->Compare(x, Item(uint32_t(mid)));
+        if (c == 0) {
+            if (unique)
+                return -1;
+            return mid;
+        }
+        if (c > 0)
+            lo = mid + 1;
+        else if (mid == lo)
+            return lo;
+        else
+            hi = mid - 1;
+    }
+}
+
+int64_t ItemsArrayFrame::Insert(uint32_t x, bool unique, std::unique_ptr<DataPageFrame> &sibling) {
+    sibling.reset();
+    int64_t k = InsertionPoint(x, unique);
+    if (k < 0)
+        return -1;
+    uint32_t count = Count();
+    if (count < Capacity()) {
+        InsertSlots(&x, uint32_t(k), 1);
+        return k;
+    }
+    // A full leaf splits at the insertion point: what lies behind it goes to the new leaf.
+    std::unique_ptr<ItemsArrayFrame> s(new ItemsArrayFrame(index));
+    uint32_t d = count - uint32_t(k);
+    if (d == 0) {
+        s->InsertSlots(&x, 0, 1);
+        sibling = std::move(s);
+        return count;
+    }
+    s->InsertSlots(SlotAt(uint32_t(k)), 0, d);
+    RemoveSlots(uint32_t(k), d);
+    InsertSlots(&x, uint32_t(k), 1);
+    sibling = std::move(s);
+    return k;
+}
+
+int64_t ItemsArrayFrame::Update(uint64_t p, uint32_t x, bool unique, std::unique_ptr<DataPageFrame> &sibling) {
+    sibling.reset();
+    uint32_t count = Count();
+    if (p >= count)
+        return -1;
+    if (count == 1)
+        return int64_t(p);
+    RemoveSlots(uint32_t(p), 1);
+    int64_t k = InsertionPoint(x, unique);
+    // A refused place keeps the item where it was.
+    if (k < 0) {
+        InsertSlots(&x, uint32_t(p), 1);
+        return -1;
+    }
+    InsertSlots(&x, uint32_t(k), 1);
+    return k;
+}
+
+bool ItemsArrayFrame::RemoveAt(uint64_t p) {
+    if (p >= Count())
+        return false;
+    RemoveSlots(uint32_t(p), 1);
+    return true;
+}
+
+bool ItemsArrayFrame::Remove(uint32_t x) {
+    int64_t p = Find(x, 0, 0xFFFFFFFFu, true, true);
+    // In a unique index an item the tree does not hold can find another one with the same key.
+    if (p < 0 || Item(uint32_t(p)) != x)
+        return false;
+    RemoveSlots(uint32_t(p), 1);
+    return true;
+}
+
+void ItemsArrayFrame::RenumberItems(uint32_t from, int64_t delta, CheckWalk &walk) {
+    walk.Visit(Page());
+    uint32_t count = Count();
+    bool any = false;
+    for (uint32_t i = 0; i < count; ++i) {
+        uint32_t v = Item(i);
+        if (v >= from && v != kx::kNoItem) {
+            SetItem(i, static_cast<uint32_t>(int64_t(v) + delta));
+            any = true;
+        }
+    }
+    if (!any)
+        return;
+    desc.firstItem = Item(0);
+    desc.lastOrEntries = Item(count - 1);
+    MarkChanged();
+}

@@ -17,6 +17,13 @@ class ItemsArrayFrame : public DataPageFrame {
     void RemoveSlots(uint32_t at, uint32_t n) override;
     void DumpSlot(std::ostream &out, uint32_t i) override;
     void CheckIn(CheckWalk &walk) override;
+    int64_t Insert(uint32_t item, bool unique, std::unique_ptr<DataPageFrame> &sibling) override;
+    int64_t Update(uint64_t position, uint32_t item, bool unique, std::unique_ptr<DataPageFrame> &sibling) override;
+    bool RemoveAt(uint64_t position) override;
+    bool Remove(uint32_t item) override;
+    void RenumberItems(uint32_t from, int64_t delta, CheckWalk &walk) override;
+    // Where `item` goes among the items; -1 when unique and an equal item is there.
+    int64_t InsertionPoint(uint32_t item, bool unique);
 
     // Slot i as a record number. REQUIRES: i < Capacity().
     uint32_t Item(uint32_t i);

@@ -65,3 +65,10 @@ uint32_t DataPageFrame::Append(const void *slot) {
     InsertSlots(slot, at, 1);
     return at;
 }
+
+void DataPageFrame::TakeFront(DataPageFrame *from, uint32_t n) {
+    if (n == 0)
+        return;
+    InsertSlots(from->SlotAt(0), Count(), n);
+    from->RemoveSlots(0, n);
+}

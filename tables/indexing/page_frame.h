@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <iosfwd>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -98,6 +99,19 @@ class DataPageFrame : public PageFrame {
 
     // Inserts one slot at the end; its index.
     uint32_t Append(const void *slot);
+
+    // Tree updates. Positions are 0-based within this subtree; -1 is a refusal (a key a unique index holds
+    // already). A page that had to split hands its new sibling (without a page) out through `sibling`.
+    virtual int64_t Insert(uint32_t item, bool unique, std::unique_ptr<DataPageFrame> &sibling) = 0;
+    // Re-places `item`, which sits at `position`, after its key changed; its new position or -1.
+    virtual int64_t Update(uint64_t position, uint32_t item, bool unique, std::unique_ptr<DataPageFrame> &sibling) = 0;
+    virtual bool RemoveAt(uint64_t position) = 0;
+    virtual bool Remove(uint32_t item) = 0;
+    // Adds `delta` to every item at or above `from` in this subtree (the order is the same afterwards); `walk`
+    // refuses a page met twice, so a damaged tree cannot make the walk exponential.
+    virtual void RenumberItems(uint32_t from, int64_t delta, CheckWalk &walk) = 0;
+    // Moves the first n slots of `from` (a page of this kind) to the end of this page.
+    void TakeFront(DataPageFrame *from, uint32_t n);
 
     // The check with the pages visited so far.
     virtual void CheckIn(CheckWalk &walk) = 0;

@@ -1,0 +1,121 @@
+// The rebuild in one pass: the rows are read once into memory (the index file's write lock keeps every store out
+// meanwhile), each index's record numbers are sorted there by their keys, and the trees are written bottom-up
+// from full leaves. The result is the record-by-record rebuild's: the same records in the same order, the first
+// record of a Unique key winning.
+#include "tables/dtable_index.h"
+#include "tables/dtable_indexes.h"
+#include "tables/dtable_records.h"
+#include "tables/index_fields.h"
+#include "tables/indexing/items_array_frame.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+// Rows beyond this many bytes are rebuilt record by record rather than held in memory.
+constexpr uint64_t kMaxBulkBytes = uint64_t(512) << 20;
+} // namespace
+
+void DTable::IndexesCollection::Index::BuildTree(const std::vector<uint32_t> &items) {
+    // An empty index keeps no tree, as after a record-by-record rebuild of no records.
+    if (items.empty())
+        return;
+    RootRef ref(this, true);
+    if (!ref.Root())
+        return;
+    const uint32_t leafCap = file->PageSize() / 4, dirCap = file->PageSize() / 16;
+    std::vector<KX_PageDesc> level;
+    for (size_t at = 0; at < items.size(); at += leafCap) {
+        uint32_t n = static_cast<uint32_t>(std::min<size_t>(leafCap, items.size() - at));
+        ItemsArrayFrame leaf(this);
+        leaf.InsertSlots(&items[at], 0, n);
+        file->AllocatePage(&leaf);
+        leaf.Write();
+        level.push_back(leaf.Desc());
+    }
+    uint32_t depth = 1;
+    while (level.size() > dirCap) {
+        std::vector<KX_PageDesc> up;
+        for (size_t at = 0; at < level.size(); at += dirCap) {
+            uint32_t n = static_cast<uint32_t>(std::min<size_t>(dirCap, level.size() - at));
+            DirectoryFrame dir(this, depth);
+            dir.InsertSlots(&level[at], 0, n);
+            file->AllocatePage(&dir);
+            dir.Write();
+            up.push_back(dir.Desc());
+        }
+        level.swap(up);
+        ++depth;
+    }
+    if (depth == 1) {
+        ref.Root()->InsertSlots(level.data(), 0, static_cast<uint32_t>(level.size()));
+    } else {
+        // The empty root the reference made cannot change its depth: a new one takes its place.
+        uint32_t old = ref.Root()->Page();
+        iref<DirectoryFrame> root(new DirectoryFrame(this, depth));
+        root->InsertSlots(level.data(), 0, static_cast<uint32_t>(level.size()));
+        file->AllocatePage(root.Get());
+        root->Write();
+        ref.SetRoot(root);
+        file->FreePage(old);
+    }
+    ref.Finish();
+}
+
+bool DTable::IndexesCollection::RebuildInMemory() {
+    uint32_t uniques = 0;
+    for (uint32_t i = 0; i < IndexCount(); ++i)
+        uniques += IndexAt(i).IsUnique() ? 1 : 0;
+    // With two Unique indexes a record left out by one is missing from the other too: kept record by record.
+    if (uniques > 1)
+        return false;
+    uint32_t n = table->Records()->Count();
+    const uint32_t r = table->RecordLength();
+    if (uint64_t(n) * r > kMaxBulkBytes)
+        return false;
+    std::vector<uint8_t> rows(size_t(n) * r);
+    if (n > 0) {
+        iref<FileLocker> lock = table->LockRecords(1, DFile::kToTheEnd);
+        if (!table->LockHeld(lock))
+            return false;
+        int64_t at = static_cast<int64_t>(table->RecordPosition(1));
+        if (table->File().Seek(at) != at)
+            return false;
+        // A file that shrank meanwhile: the rows read are the table.
+        uint32_t got = table->File().Read(rows.data(), static_cast<uint32_t>(rows.size()));
+        n = got / r;
+    }
+    auto order = [&rows, r](Index &index) {
+        return [&rows, r, &index](uint32_t a, uint32_t b) {
+            const uint8_t *x = rows.data() + size_t(a - 1) * r, *y = rows.data() + size_t(b - 1) * r;
+            for (uint32_t k = 0; k < index.KeyFieldCount(); ++k) {
+                Index::IndexField &f = index.KeyField(k);
+                int c = f.Compare(x + f.Offset(), y + f.Offset());
+                if (c != 0)
+                    return c;
+            }
+            return 0;
+        };
+    };
+    std::vector<uint32_t> all(n);
+    for (uint32_t i = 0; i < n; ++i)
+        all[i] = i + 1;
+    std::vector<std::vector<uint32_t>> sorted(IndexCount(), all);
+    std::vector<bool> left(size_t(n) + 1, false);
+    for (uint32_t i = 0; i < IndexCount(); ++i) {
+        auto compare = order(IndexAt(i));
+        // Stable: equal keys keep the record-number order that breaks their ties.
+        std::stable_sort(sorted[i].begin(), sorted[i].end(),
+                         [&compare](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
+        if (IndexAt(i).IsUnique())
+            for (size_t k = 1; k < sorted[i].size(); ++k)
+                if (compare(sorted[i][k - 1], sorted[i][k]) == 0)
+                    left[sorted[i][k]] = true;
+    }
+    for (uint32_t i = 0; i < IndexCount(); ++i) {
+        std::vector<uint32_t> &items = sorted[i];
+        items.erase(std::remove_if(items.begin(), items.end(), [&left](uint32_t x) { return left[x]; }), items.end());
+        IndexAt(i).BuildTree(items);
+    }
+    return true;
+}

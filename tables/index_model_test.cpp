@@ -1,0 +1,241 @@
+// A seeded random run of stores, inserts, erases, removals from the indexes and rebuilds on a table with a Unique
+// index over two fields and a non-unique one over a field with many equal values, on small pages (P = 128) so
+// that splits, redistribution, compaction and root growth all happen. After every step the engine's check
+// passes, the independent reader accounts for every page of the index file, and each index lists exactly the
+// records a sorted reference lists, in the same order.
+#include "appframe/vtfile/paths.h"
+#include "tables/dtable.h"
+#include "tables/dtable_index.h"
+#include "tables/dtable_indexes.h"
+#include "tables/index_files.h"
+#include "tables/index_testing.h"
+#include "tables/ktbl.h"
+#include "tables/kx_audit_testing.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+using index_testing::KeyedTable;
+
+std::vector<uint8_t> FileBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Fields A and B (Integer); index "ByAB" (Unique, A then B) and "ByB" (B only).
+struct ModelTable : KeyedTable {
+    explicit ModelTable(uint32_t pageSize)
+        : KeyedTable({ktbl_testing::Field(1, "A", ktbl::kNumber, 4, ktbl::kNumberInteger),
+                      ktbl_testing::Field(2, "B", ktbl::kNumber, 4, ktbl::kNumberInteger)},
+                     {{1, "ByAB", 0, {0, 1}, ktbl::kIndexUnique}, {2, "ByB", 0, {1}}}) {
+        if (table)
+            Repage(pageSize);
+    }
+};
+
+struct Row {
+    int a, b;
+    bool indexed;
+};
+
+// The table as the test believes it is: rows in physical order and which of them the indexes hold.
+class Model {
+  public:
+    std::vector<Row> rows;
+
+    bool KeyTaken(int a, int b, size_t except = SIZE_MAX) const {
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (i != except && rows[i].indexed && rows[i].a == a && rows[i].b == b)
+                return true;
+        return false;
+    }
+    // Record numbers in the order of ByAB (unique: no ties) and of ByB (ties by record number).
+    std::vector<uint32_t> ByAB() const {
+        std::vector<uint32_t> v = Indexed();
+        std::stable_sort(v.begin(), v.end(), [this](uint32_t x, uint32_t y) {
+            const Row &p = rows[x - 1], &q = rows[y - 1];
+            return p.a != q.a ? p.a < q.a : p.b < q.b;
+        });
+        return v;
+    }
+    std::vector<uint32_t> ByB() const {
+        std::vector<uint32_t> v = Indexed();
+        std::stable_sort(v.begin(), v.end(), [this](uint32_t x, uint32_t y) { return rows[x - 1].b < rows[y - 1].b; });
+        return v;
+    }
+    // What a rebuild leaves: the first record of each key.
+    void Rebuild() {
+        for (Row &r : rows)
+            r.indexed = false;
+        for (size_t i = 0; i < rows.size(); ++i)
+            rows[i].indexed = !KeyTaken(rows[i].a, rows[i].b);
+    }
+
+  private:
+    std::vector<uint32_t> Indexed() const {
+        std::vector<uint32_t> v;
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (rows[i].indexed)
+                v.push_back(static_cast<uint32_t>(i + 1));
+        return v;
+    }
+};
+
+bool SetKey(Table::Record &r, int a, int b) {
+    return table_testing::Set(r, 1, std::to_string(a)) && table_testing::Set(r, 2, std::to_string(b));
+}
+
+// Runs `steps` random steps; stops at the first disagreement (the caller's trace names the seed).
+void RunModel(uint32_t seed, int steps) {
+    ModelTable t(128);
+    ASSERT_TRUE(t.table);
+    ASSERT_EQ(t.File().PageSize(), 128u);
+    Table::RecordsCollection *records = t.table->Records();
+    Model model;
+    std::mt19937 random(seed);
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    const int kMaxRows = 300;
+    for (int step = 0; step < steps; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        // Quarters of growing, churning and draining, so that the trees also empty out completely.
+        int phase = (step / 400) % 4;
+        int n = static_cast<int>(model.rows.size());
+        int op = pick(100);
+        if (phase == 3)
+            op = op < 70 ? 80 : op; // mostly erases
+        if (n >= kMaxRows && op < 50)
+            op = 80;
+        int a = pick(120), b = pick(12);
+        std::string what = "op " + std::to_string(op) + " key " + std::to_string(a) + "," + std::to_string(b);
+        if (op < 40 || n == 0) { // append
+            iref<Table::Record> r = records->Append();
+            ASSERT_TRUE(SetKey(*r, a, b));
+            bool expected = !model.KeyTaken(a, b);
+            ASSERT_EQ(r->Store(), expected) << "append " << a << "," << b;
+            if (expected)
+                model.rows.push_back({a, b, true});
+            else
+                ASSERT_EQ(LastRecordError(), ktbl::kErrorDuplicateKey);
+        } else if (op < 50) { // insert before a stored row
+            int at = 1 + pick(n);
+            iref<Table::Record> r = records->Insert(static_cast<uint32_t>(at));
+            ASSERT_TRUE(SetKey(*r, a, b));
+            bool expected = !model.KeyTaken(a, b);
+            ASSERT_EQ(r->Store(), expected) << "insert at " << at;
+            if (expected)
+                model.rows.insert(model.rows.begin() + (at - 1), Row{a, b, true});
+        } else if (op < 75) { // change a stored row's key
+            int at = pick(n);
+            what += " row " + std::to_string(at + 1);
+            iref<Table::Record> r = records->Item(static_cast<uint32_t>(at + 1));
+            ASSERT_TRUE(r);
+            if (pick(4) == 0)
+                a = model.rows[at].a; // only B changes: a small move in ByB
+            ASSERT_TRUE(SetKey(*r, a, b));
+            bool expected = !model.KeyTaken(a, b, static_cast<size_t>(at));
+            ASSERT_EQ(r->Store(), expected) << "store row " << at + 1;
+            if (expected) {
+                model.rows[at].a = a;
+                model.rows[at].b = b;
+            }
+        } else if (op < 80) { // removal from the indexes only (the row stays)
+            int at = pick(n);
+            iref<Table::Record> r = records->Item(static_cast<uint32_t>(at + 1));
+            ASSERT_TRUE(r);
+            bool expected = model.rows[at].indexed;
+            ASSERT_EQ(t.Indexes().RemoveAll(static_cast<DTable::Record *>(r.Get())), expected);
+            model.rows[at].indexed = false;
+        } else if (op < 99) { // physical erase
+            int at = pick(n);
+            what += " row " + std::to_string(at + 1);
+            ASSERT_TRUE(records->Item(static_cast<uint32_t>(at + 1))->Remove()) << "erase row " << at + 1;
+            model.rows.erase(model.rows.begin() + at);
+        } else {
+            ASSERT_TRUE(t.table->Indexes()->Rebuild());
+            model.Rebuild();
+        }
+
+        SCOPED_TRACE(what);
+        ASSERT_NO_THROW(t.table->Indexes()->Check());
+        ASSERT_EQ(records->Count(), model.rows.size());
+        kx_audit::Audit audit = kx_audit::Check(FileBytes(t.IndexPath()));
+        ASSERT_EQ(audit.error, "");
+        ASSERT_EQ(audit.items.size(), 2u);
+        ASSERT_EQ(audit.items[0], model.ByAB());
+        ASSERT_EQ(audit.items[1], model.ByB());
+        ASSERT_EQ(t.Index(0).ItemCount(), audit.items[0].size());
+    }
+}
+
+TEST(IndexModel, RandomStepsKeepEveryIndexExact) {
+#ifdef _WIN32
+    const int steps = 800; // every lock is a round trip to the Wine server
+    const std::vector<uint32_t> seeds = {1};
+#else
+    const int steps = 1600;
+    const std::vector<uint32_t> seeds = {1, 2, 3};
+#endif
+    std::vector<uint32_t> run = seeds;
+    if (const char *s = std::getenv("KX_MODEL_SEED"))
+        run = {static_cast<uint32_t>(std::strtoul(s, nullptr, 10))};
+    for (uint32_t seed : run) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " (rerun with KX_MODEL_SEED=" + std::to_string(seed) + ")");
+        RunModel(seed, steps);
+        if (HasFatalFailure())
+            return;
+    }
+}
+
+std::string IndexProbe() {
+    std::string self = os::ModulePath(nullptr);
+    size_t cut = self.find_last_of("/\\");
+    bool exe = self.size() > 4 && self.compare(self.size() - 4, 4, ".exe") == 0;
+    return self.substr(0, cut + 1) + "tables_indexprobe" + (exe ? ".exe" : "");
+}
+
+// Several processes store into one indexed table at once, each store changing a key: afterwards every index holds
+// every record once, in key order.
+TEST(IndexModel, ProcessesStoringAtOnceKeepEveryIndexExact) {
+#ifdef _WIN32
+    const int writers = 2, each = 200; // every lock is a round trip to the Wine server
+#else
+    const int writers = 4, each = 1000;
+#endif
+    ModelTable t(128);
+    ASSERT_TRUE(t.table);
+    std::vector<os::Handle> probes;
+    for (int w = 1; w <= writers; ++w)
+        probes.push_back(
+            os::StartProcess({IndexProbe(), "store", t.temp.path, std::to_string(w), std::to_string(each)}));
+    for (os::Handle p : probes) {
+        ASSERT_NE(p, os::kInvalidHandle);
+        uint32_t code = 0xDEAD;
+        if (!os::WaitProcess(p, 600000, &code)) {
+            os::KillProcess(p);
+            ADD_FAILURE() << "a process did not end";
+        }
+        EXPECT_EQ(code, 0u) << "201: open, 202: append, 203: read, 204: store";
+    }
+    ASSERT_NO_THROW(t.table->Indexes()->Check());
+    Model model;
+    for (iref<Table::Record> r = t.table->Records()->First(); r; r = r->Next())
+        model.rows.push_back(
+            {std::atoi(table_testing::Text(*r, 1).c_str()), std::atoi(table_testing::Text(*r, 2).c_str()), true});
+    ASSERT_EQ(model.rows.size(), size_t(writers * each));
+    kx_audit::Audit audit = kx_audit::Check(FileBytes(t.IndexPath()));
+    ASSERT_EQ(audit.error, "");
+    ASSERT_EQ(audit.items.size(), 2u);
+    EXPECT_EQ(audit.items[0], model.ByAB());
+    EXPECT_EQ(audit.items[1], model.ByB());
+}
+
+} // namespace
