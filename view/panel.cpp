@@ -103,7 +103,9 @@ HFONT ViewPanel::FontHandle() const {
     return font ? font->FontHandle() : static_cast<HFONT>(GetStockObject(ANSI_FIXED_FONT));
 }
 
-void ViewPanel::Paint(HDC dc, const RECT &update, const RECT &client) {
+void ViewPanel::Paint(const StarDrawing &scene, const RECT &client) {
+    HDC dc = scene.dc;
+    const RECT &update = scene.clip;
     Region region(GetRegion(false));
     if (!region.RegionHandle())
         return;
@@ -116,7 +118,7 @@ void ViewPanel::Paint(HDC dc, const RECT &update, const RECT &client) {
             a.x = (client.right - client.left - width) / 2;
         Pen pen(color);
         GdiObjectApplicator use(dc, pen.Handle());
-        view->DrawStars(dc, update, a, points, 1, false, false, false);
+        DrawStarSet(StarSetDrawing(scene, a, 1, false, false, false), points);
         return;
     }
     const COLORREF oldColor = SetTextColor(dc, color);

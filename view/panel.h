@@ -3,6 +3,7 @@
 // text rendered into a bitmap whose lit pixels are the panel's stars, drawn as dots `pitch` apart.
 #include "foundation/containers.h"
 #include "foundation/gdi.h"
+#include "view/stardrawer.h"
 #include "view/stargroup.h"
 
 #include <windows.h>
@@ -19,7 +20,8 @@ class ViewPanel : public StarGroup {
     virtual void SetLine(int index, const char *text);
     // Takes the font over (null: the stock fixed font is used).
     virtual void SetFont(Font *font);
-    virtual void Paint(HDC dc, const RECT &update, const RECT &client);
+    // Draws into `scene.dc` within `scene.clip` (the update rectangle); dots go through `scene`'s pens and pixels.
+    virtual void Paint(const StarDrawing &scene, const RECT &client);
     // The panel's area from its anchor to the client's bottom-right corner; null when hidden and not `whole`.
     virtual HRGN GetRegion(bool whole);
     virtual void Invalidate(bool whole);

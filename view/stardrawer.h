@@ -32,6 +32,17 @@ struct StarDrawing {
     const DirectPixels* direct;
 };
 
+// `scene` (what one paint's sets share) with one set's origin and style.
+inline StarDrawing StarSetDrawing(StarDrawing scene, POINT origin, int size, bool brightness, bool color,
+                                  bool perspective) {
+    scene.origin = origin;
+    scene.size = size;
+    scene.brightness = brightness;
+    scene.color = color;
+    scene.perspective = perspective;
+    return scene;
+}
+
 // Draws `stars` as described by `d`. The DC's pen and brush are the default style and are selected again at
 // the end.
 void DrawStarSet(const StarDrawing& d, vec<StarPoint*>& stars);

@@ -109,45 +109,49 @@ void ThreeDView::PaintScene(HDC dc, const RECT &update, const RECT &client, cons
     HGDIOBJ oldPen = SelectObject(dc, GetStockObject(WHITE_PEN));
     FillRect(dc, &client, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
     const POINT origin{(client.right - client.left) / 2, (client.bottom - client.top) / 2};
-    directPixels = direct;
+    const StarDrawing scene = SceneDrawing(dc, update, direct);
     if (focalDistance > 0) {
         const int size = static_cast<int>(starSize);
-        DrawStars(dc, update, origin, visibleStars, size, brightnessOn, colorOn, true);
+        DrawStarSet(StarSetDrawing(scene, origin, size, brightnessOn, colorOn, true), visibleStars);
         if (previewGroup.Count() > 0) {
             ivec<StarPoint> copy(true, 16);
             previewGroup.CopyTo(copy);
             ScalePaste(copy, pasteZoom, focalDistance);
-            DrawStars(dc, update, origin, copy, size, false, false, true);
+            DrawStarSet(StarSetDrawing(scene, origin, size, false, false, true), copy);
         }
         if (splashGroup.Count() > 0)
-            DrawStars(dc, update, origin, splashGroup.Points(), 1, false, false, false);
+            DrawStarSet(StarSetDrawing(scene, origin, 1, false, false, false), splashGroup.Points());
     }
     if (IsSightVisible())
         DrawSight(dc, client, origin);
     for (int i = 0; i < panels.Count(); ++i)
-        panels[i]->Paint(dc, update, client);
-    directPixels = nullptr;
+        panels[i]->Paint(scene, client);
     SelectObject(dc, oldBrush);
     SelectObject(dc, oldPen);
 }
 
-void ThreeDView::DrawStars(HDC dc, const RECT &clip, POINT origin, vec<StarPoint *> &stars, int size, bool brightness,
-                           bool color, bool perspective) {
+StarDrawing ThreeDView::SceneDrawing(HDC dc, const RECT &clip, const DirectPixels *direct) {
     StarDrawing d;
     d.dc = dc;
     d.clip = clip;
-    d.origin = origin;
+    d.origin = POINT{0, 0};
     d.focalDistance = focalDistance;
-    d.size = size;
-    d.brightness = brightness;
-    d.color = color;
-    d.perspective = perspective;
+    d.size = 1;
+    d.brightness = false;
+    d.color = false;
+    d.perspective = false;
     d.nearPen = nearPen.PenHandle();
     d.farPen = farPen.PenHandle();
     d.nearBrush = nearBrush.BrushHandle();
     d.farBrush = farBrush.BrushHandle();
-    d.direct = directPixels && dc == backBuffer.DC() ? directPixels : nullptr;
-    DrawStarSet(d, stars);
+    d.direct = direct;
+    return d;
+}
+
+// Outside a paint there are no back-buffer pixels: everything goes through GDI.
+void ThreeDView::DrawStars(HDC dc, const RECT &clip, POINT origin, vec<StarPoint *> &stars, int size, bool brightness,
+                           bool color, bool perspective) {
+    DrawStarSet(StarSetDrawing(SceneDrawing(dc, clip, nullptr), origin, size, brightness, color, perspective), stars);
 }
 
 void ThreeDView::DrawSight(HDC dc, const RECT &client, POINT origin) {

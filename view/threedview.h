@@ -115,6 +115,9 @@ class ThreeDView : public DControl, public ThreeDViewModel {
     void TextFormat(WPARAM kind, LPARAM value);
     void PasteScale(int v);
     void PaintScene(HDC dc, const RECT &update, const RECT &client, const DirectPixels *direct);
+    // What every set drawn into `dc` within `clip` shares: the colour-mode pens and brushes, and the back buffer's
+    // pixels when `dc` is the back buffer (`direct`, else null). Each set then gives its origin and style.
+    StarDrawing SceneDrawing(HDC dc, const RECT &clip, const DirectPixels *direct);
     void DrawSight(HDC dc, const RECT &client, POINT origin);
     void StarSizeMessage(int v);
     void ZoomMessage(int v);
@@ -122,7 +125,6 @@ class ThreeDView : public DControl, public ThreeDViewModel {
     HACCEL accelerators = nullptr;
     bool pressHeld = false; // a left press the view received, not yet released and still holding the capture
     BackBuffer backBuffer;
-    const DirectPixels *directPixels = nullptr; // set while the back buffer is being painted
 };
 
 // The modifier value (bit 0 Shift, bit 1 Ctrl, bit 2 Alt) as the thread's key messages have left it.
