@@ -72,25 +72,9 @@ class KtblTest : public ::testing::Test {
     // The dump's rows without its header.
     static std::string Rows(const std::string &dump) { return dump.substr(dump.find("\r\n") + 2); }
 
-    // True when this engine enters stored records into the index trees (and so keeps indexes in step).
-    bool EngineKeepsIndexes() {
-        std::string table = Path("probe.KTBL");
-        made.push_back("probe.KTBL");
-        made.push_back("probe.KX");
-        if (Run({"create", table, "--field", "k:integer", "--index", "byk:k"}).rc != 0)
-            return false;
-        Run({"import", table, Write("probe.csv", "k\r\n1\r\n")});
-        iref<Table> t = OpenTable(nullptr, table.c_str(), ktbl::kNoUser | ktbl::kReadOnly);
-        return t && ktbltool::IndexOrder(*t, 0u).Count() == 1;
-    }
-
     std::string held, dir;
     std::vector<std::string> made;
 };
-
-#define SKIP_WITHOUT_INDEX_MAINTENANCE()                                                                               \
-    if (!EngineKeepsIndexes())                                                                                         \
-    GTEST_SKIP() << "this engine build does not enter stored records into the index trees yet"
 
 TEST_F(KtblTest, BadUsageExitsWithTwoAndHelpWithZero) {
     const std::vector<std::vector<std::string>> bad = {
@@ -350,7 +334,6 @@ TEST_F(KtblTest, AnUnusableIndexFileIsNamedWithItsCodeAndRebuildMakesItAnew) {
 }
 
 TEST_F(KtblTest, ATableShorterThanItsIndexFailsTheIndexCheck) {
-    SKIP_WITHOUT_INDEX_MAINTENANCE();
     // The index holds three entries while the table has shrunk to two records.
     std::string table = Path("t.KTBL");
     ASSERT_EQ(Run({"create", table, "--field", "k:integer", "--index", "byk:k"}).rc, 0);
@@ -363,7 +346,6 @@ TEST_F(KtblTest, ATableShorterThanItsIndexFailsTheIndexCheck) {
 }
 
 TEST_F(KtblTest, DumpInIndexOrderAndOverARangeOfTheFirstKeyField) {
-    SKIP_WITHOUT_INDEX_MAINTENANCE();
     std::string table = Path("t.KTBL");
     ASSERT_EQ(Run({"create", table, "--field", "name:text:16", "--field", "n:integer", "--index", "byn:n+name",
                    "--index", "byname:name:nocase:descending"})
@@ -400,7 +382,6 @@ TEST_F(KtblTest, DumpInIndexOrderAndOverARangeOfTheFirstKeyField) {
 }
 
 TEST_F(KtblTest, AUniqueIndexRefusesADuplicateKeyAndStoresNothingOfThatRow) {
-    SKIP_WITHOUT_INDEX_MAINTENANCE();
     std::string table = Path("t.KTBL");
     ASSERT_EQ(Run({"create", table, "--field", "k:integer", "--field", "v:text", "--index", "byk:k:unique"}).rc, 0);
     Result r = Run({"import", table, Write("a.csv", "k,v\n1,a\n2,b\n1,c\n3,d\n")});
@@ -414,7 +395,6 @@ TEST_F(KtblTest, AUniqueIndexRefusesADuplicateKeyAndStoresNothingOfThatRow) {
 }
 
 TEST_F(KtblTest, CheckFindsADamagedIndexAndARecordCountThatDisagrees) {
-    SKIP_WITHOUT_INDEX_MAINTENANCE();
     std::string table = Path("t.KTBL");
     ASSERT_EQ(Run({"create", table, "--field", "k:integer", "--index", "byk:k"}).rc, 0);
     std::string csv = "k\n";
@@ -446,7 +426,6 @@ TEST_F(KtblTest, CheckFindsADamagedIndexAndARecordCountThatDisagrees) {
 }
 
 TEST_F(KtblTest, WhatImportWritesReadsBackFromTheBytesOfBothFiles) {
-    SKIP_WITHOUT_INDEX_MAINTENANCE();
     std::string table = Path("t.KTBL");
     ASSERT_EQ(Run({"create", table, "--field", "id:integer", "--field", "name:text:12", "--index", "byname:name",
                    "--index", "byid:id:unique:descending"})
