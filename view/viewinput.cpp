@@ -108,7 +108,7 @@ LRESULT ThreeDView::Command(int code, int id, HWND control) {
     } else if (id == cmd::Drop) {
         if (DropPaste())
             return 0;
-    } else if (!MoveByCommand(id)) {
+    } else if (!MoveByCommand(id) && !TransformByCommand(id)) {
         if (id == cmd::TestGrid) {
             AddTestGrid();
             Redraw();
