@@ -156,10 +156,10 @@ void ThreeDView::SetListenersTopmost(bool topmost) {
 }
 
 void ThreeDView::CreateControlPanel() {
-    HWND panel = controlPanelFactory ? controlPanelFactory(Handle()) : nullptr;
+    WindowPort *panel = controlPanelFactory ? controlPanelFactory(Handle()) : nullptr;
     if (panel) {
-        SetWindowPos(panel, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-        controlPanel = new WindowPort(panel);
+        SetWindowPos(panel->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+        controlPanel = panel;
     }
     SetFocus(Handle());
 }

@@ -3,6 +3,7 @@
 //   e2e_driver SKYGLASS_EXE SCENARIO [EXAMPLE_CONSTELLATION]
 // Prints each check and exits with the number of failed checks (0 = the scenario passed). Scenarios that touch
 // files work in a fresh folder of their own under the temporary directory.
+#include "tools/e2e/panels.h"
 #include "tools/e2e/session.h"
 #include "view/constellationfile.h"
 #include "view/viewmessages.h"
@@ -318,6 +319,8 @@ int main(int argc, char **argv) {
     };
     if (argc > 3)
         example = argv[3];
+    if (int panelFailures = e2e::RunPanelScenario(argv[2], argv[1], example); panelFailures >= 0)
+        return panelFailures;
     auto it = scenarios.find(argv[2]);
     if (it == scenarios.end()) {
         std::fprintf(stderr, "unknown scenario %s\n", argv[2]);
