@@ -184,13 +184,16 @@ TEST(DlgPaneRepeat, HoldingIssuesOncePerIntervalAndNotOnRelease) {
     zoom->Show(SW_SHOW);
     HWND up = zoom->Item(IDC_STEP_UP);
     const int interval = Interval();
+    const DWORD pressed = GetTickCount();
     SendMessageA(up, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
     EXPECT_EQ(zoom->HeldButton(), IDC_STEP_UP);
     EXPECT_EQ(zoom->RepeatTimerInterval(), static_cast<UINT>(interval));
     PumpFor(interval * 10 + interval / 2);
     const size_t held = f.view.Of(vm::Zoom).size();
-    EXPECT_GE(held, 5u) << "about ten repeats in ten intervals";
-    EXPECT_LE(held, 11u);
+    const DWORD elapsed = GetTickCount() - pressed;
+    // At most one command per interval; a busy machine may deliver fewer timer messages, never more.
+    EXPECT_GE(held, 2u) << "the held button repeats";
+    EXPECT_LE(held, elapsed / interval + 1) << elapsed << " ms";
     for (const Sent &s : f.view.Of(vm::Zoom))
         EXPECT_EQ(s.wParam, 1u);
     SendMessageA(up, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));

@@ -147,7 +147,9 @@ bool WaitFor(const std::function<bool()> &condition, DWORD ms = 5000) {
 
 void CloseUnmodified(e2e::Session &s) {
     PostMessageA(s.MainWindow(1000), WM_CLOSE, 0, 0);
-    Check(s.WaitForExit(5000), "the program closes without a question");
+    // Panes that popped up on a change go with the program; without a window manager Wine waits up to two seconds
+    // for each visible one to be withdrawn.
+    Check(s.WaitForExit(20000), "the program closes without a question");
 }
 
 std::string example;

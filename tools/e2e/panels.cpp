@@ -516,6 +516,7 @@ void Tour(const std::string &exe, const std::string &example) {
     Session s(exe, Quoted(example), out);
     StartWithExample(s, example, false);
     auto shot = [&](const char *name) {
+        Sync(s);
         s.Settle(400);
         SaveScreen(out + "\\" + name + ".bmp");
     };
