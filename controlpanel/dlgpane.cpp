@@ -131,6 +131,9 @@ void DlgPane::ShowSubPane(int mode, HWND subPane) {
     GetCursorPos(&cursor);
     SetWindowPos(subPane, nullptr, cursor.x, cursor.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
     SetFocus(subPane);
+    // Activation brings a window to the top on Windows; Wine without a window manager leaves a pane that was
+    // already open under its opener, where the opener would catch the clicks meant for it.
+    BringWindowToTop(subPane);
     if (mode == 1)
         StartHideTimer(HideAfterOpening);
 }

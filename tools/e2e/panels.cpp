@@ -83,6 +83,8 @@ void RightClickAt(POINT p) {
     SendMouse(MOUSEEVENTF_RIGHTUP);
 }
 
+void Sync(Session &s);
+
 // A visible pane of the program: a dialog window with this caption.
 HWND Pane(Session &s, const char *caption, DWORD ms = 3000) { return s.Dialog(caption, ms); }
 
@@ -93,6 +95,7 @@ bool Press(Session &s, HWND pane, int id) {
         return false;
     LeftClickAt(CenterOf(button));
     s.Settle(100);
+    Sync(s);
     return true;
 }
 
@@ -297,6 +300,7 @@ HWND OpenRoot(Session &s) {
     p.x -= 150;
     p.y -= 100;
     RightClickAt(p);
+    Sync(s);
     return Pane(s, "Control");
 }
 
@@ -555,6 +559,12 @@ void Tour(const std::string &exe, const std::string &example) {
     HWND edit = OpenPane(s, IDC_OPEN_EDIT, "Edit");
     Press(s, edit, IDC_OPEN_TEXT);
     shot("Text");
+    EscapePane(s, Pane(s, "Text", 500));
+    edit = OpenPane(s, IDC_OPEN_EDIT, "Edit");
+    Press(s, edit, IDC_EDIT_COPY);
+    edit = OpenPane(s, IDC_OPEN_EDIT, "Edit");
+    Press(s, edit, IDC_EDIT_PASTE);
+    shot("Paste");
     CloseWithoutSaving(s);
 }
 
