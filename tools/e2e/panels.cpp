@@ -494,6 +494,8 @@ void PasteFromThePane(const std::string &exe, const std::string &example, bool c
     if (!paste)
         return;
     Check(IsDlgButtonChecked(paste, IDC_PASTE_CONSTELLATION) == BST_CHECKED, "with Constellation chosen");
+    if (const char *shots = std::getenv("SKYGLASS_SHOTS"))
+        SaveScreen(std::string(shots) + "\\Paste.bmp");
     Sync(s);
     // Panes that hide meanwhile may still be on the screen for a moment: their places are left out.
     const std::vector<RECT> panes = PaneRects(s.View());
@@ -513,7 +515,8 @@ void PasteFromThePane(const std::string &exe, const std::string &example, bool c
     CloseWithoutSaving(s);
 }
 
-// Every pane opened in turn, the screen saved after each (run by hand: the pictures go to the folder given).
+// Every pane opened in turn, the screen saved after each (run by hand: the pictures go to the folder given; the
+// paste scenarios save the Paste pane there too).
 void Tour(const std::string &exe, const std::string &example) {
     const char *folder = std::getenv("SKYGLASS_SHOTS");
     const std::string out = folder ? folder : WorkFolder("panel-tour");
@@ -559,12 +562,6 @@ void Tour(const std::string &exe, const std::string &example) {
     HWND edit = OpenPane(s, IDC_OPEN_EDIT, "Edit");
     Press(s, edit, IDC_OPEN_TEXT);
     shot("Text");
-    EscapePane(s, Pane(s, "Text", 500));
-    edit = OpenPane(s, IDC_OPEN_EDIT, "Edit");
-    Press(s, edit, IDC_EDIT_COPY);
-    edit = OpenPane(s, IDC_OPEN_EDIT, "Edit");
-    Press(s, edit, IDC_EDIT_PASTE);
-    shot("Paste");
     CloseWithoutSaving(s);
 }
 
