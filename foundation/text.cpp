@@ -70,6 +70,25 @@ int TextCompare(const char* a, const char* b) {
 #endif
 }
 
+int TextCompareIgnoringCase(const char* a, const char* b) {
+    if (!a)
+        a = "";
+    if (!b)
+        b = "";
+#ifdef _WIN32
+    int c = lstrcmpiA(a, b);
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+#else
+    for (size_t i = 0;; ++i) {
+        int x = std::tolower(static_cast<unsigned char>(a[i])), y = std::tolower(static_cast<unsigned char>(b[i]));
+        if (x != y)
+            return x < y ? -1 : 1;
+        if (!x)
+            return 0;
+    }
+#endif
+}
+
 aref<char>::aref(const char* s) : xref(BodyFor(CopyOf(s ? s : "", s ? std::strlen(s) : 0))) {}
 
 aref<char>::aref(const char* s, int length)

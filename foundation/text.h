@@ -13,6 +13,9 @@
 // differ only in case put lower case first ("a" < "A" < "b"); other bytes compare by value. Equal (0) only for
 // identical texts.
 int TextCompare(const char* a, const char* b);
+// As TextCompare without regard to case: lstrcmpiA on Windows; elsewhere the bytes compare by value after
+// lower-casing the ASCII letters, so only identical texts up to case are equal.
+int TextCompareIgnoringCase(const char* a, const char* b);
 
 template <> class aref<char> : public xref {
 public:

@@ -1,9 +1,9 @@
 #pragma once
-// The table's indexes collection as the record and table code use it. The index engine brings the trees; until
-// then the collection keeps the index file it was given but offers no maintenance: LockFile yields no lock, so
-// stores run without index maintenance, and the collection has no indexes.
+// The table's indexes collection: the open index file and one index object per index header page that matches
+// one of the table's index descriptors. The index objects give the trees their order (dtable_index.h).
 #include "tables/dfile.h"
 #include "tables/dtable.h"
+#include "tables/indexing/index_frame.h"
 #include "tables/ktbl_file.h"
 
 #include <cstdint>
@@ -11,34 +11,93 @@
 
 class DTable::IndexesCollection : public Table::IndexesCollection {
   public:
-    // The page-level view of the open index file (the index engine's).
-    class IndexFile {
+    // The open index file: the page allocator with its free list, page release, the nested whole-file lock that
+    // keeps the cached parameter block valid, and the reset before a rebuild.
+    class IndexFile : public ::IndexFile {
       public:
-        // One nested lock of the index file, released when the scope goes.
+        // One level of the file's nested lock, released with the scope when it was taken.
         class HdrRef {
           public:
+            HdrRef(IndexFile *file, bool forWriting) : file(file), succeeded(file->Lock(forWriting)) {}
+            ~HdrRef() {
+                if (succeeded)
+                    file->Unlock();
+            }
+            HdrRef(const HdrRef &) = delete;
+            HdrRef &operator=(const HdrRef &) = delete;
+
             bool Succeeded() const { return succeeded; }
+            IndexFile *File() const { return file; }
 
           private:
-            bool succeeded = false;
+            IndexFile *file;
+            bool succeeded;
         };
+
+        // Takes the open file with the parameter block read from it (its page size is the file's).
+        IndexFile(const iref<DFile> &file, const KX_Params &params);
+
+        uint32_t AllocatePage(PageFrame *frame) override;
+        void FreePage(uint32_t page) override;
+        bool ReadPage(uint32_t page, void *buffer) override;
+        // Refuses page 0 and pages that are not part of the file (at or beyond the page count, or beyond its end): a
+        // damaged tree may not write over the header or grow the file.
+        bool WritePage(uint32_t page, const void *buffer) override;
+        bool Lock(bool forWriting) override;
+        bool Unlock() override;
+        // The whole-file lock, held by the outermost Lock.
+        virtual iref<FileLocker> FileLock(bool forWriting);
+        uint32_t PagesInFile() override;
+
+        // Steps of the reset before a rebuild: a fresh header for `indexCount` indexes and an empty file behind it;
+        // the cached parameters take the new values. Returns the first index header page; the index objects write
+        // their header pages. REQUIRES: the lock held for writing.
+        uint32_t Reset(uint32_t indexCount);
+
+        // The cached parameter block: valid while the lock is held.
+        const KX_Params &Params() const { return params; }
+        bool ParamsChanged() const { return paramsChanged; }
+        uint32_t Nesting() const { return nesting; }
+        DFile &File() const { return *dfile; }
+
+      private:
+        // Header pages and index header pages are never handed out or freed.
+        bool Reserved(uint32_t page) const;
+        uint64_t PagePosition(uint32_t page) const;
+
+        iref<DFile> handle;
+        DFile *dfile;
+        KX_Params params;
+        bool paramsChanged = false;
+        uint32_t nesting = 0;
+        iref<FileLocker> lock;
+        bool forWriting = false;
     };
 
-    explicit IndexesCollection(DTable *table) : table(table) {}
+    class Index;
+
+    explicit IndexesCollection(DTable *table);
+    ~IndexesCollection() override;
 
     bool Rebuild() override;
-    void Check() override {}
-    uint32_t Count() override { return 0; }
-    iref<Table::Index> Item(uint32_t) override { return iref<Table::Index>(); }
-    iref<Table::Index> ItemById(uint32_t) override { return iref<Table::Index>(); }
+    // Checks every index's tree inside the file's lock; the first inconsistency raises IndexCorrupted.
+    void Check() override;
+    uint32_t Count() override;
+    // Copies of the collection's indexes (ordinal 1..Count, or by id); never the collection's own objects.
+    iref<Table::Index> Item(uint32_t ordinal) override;
+    iref<Table::Index> ItemById(uint32_t id) override;
 
-    // Takes the index file (may be empty) for the given descriptors; false when the table has no usable index file.
+    // Takes the index file (may be empty) and makes the index objects for the given descriptors; false when the
+    // table has no usable index file.
     virtual bool Load(const iref<DFile> &file, const std::vector<DescriptorBytes> &descriptors);
-    // The index file's nested lock; empty without a usable index file.
+    // A new nested lock of the index file (test Succeeded()); empty without an index file.
     virtual iref<IndexFile::HdrRef> LockFile(bool forWriting);
+    // Empties every tree: the file keeps its header and one header page per index, nothing else.
+    virtual void ResetFile();
 
-    // Maintenance called by Store: all false (and nothing changed) without a usable index file.
-    // `positions` receives, per index, the key's insert position (CheckKeys) or is used to update (UpdateAll).
+    // Maintenance called by Store, each inside the file's lock: false (and nothing changed) without a usable
+    // index file or when the lock fails. CheckKeys fails with LastRecordError 0x20004E23 when a Unique key
+    // belongs to another record; `positions` (when given) receives each index's present position of the record.
     bool CheckKeys(DTable::Record *record, std::vector<int64_t> *positions);
     bool InsertAll(DTable::Record *record);
     bool UpdateAll(DTable::Record *record, const std::vector<int64_t> &positions);
@@ -48,9 +107,18 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     bool SetTemporary(bool temporary);
     // Adds a duplicate of the index file to `files`, if there is one.
     void AddFiles(Files *files) const;
-    bool HasFile() const { return static_cast<bool>(file); }
+    bool HasFile() const;
+
+    // The collection's own index objects (for the engine and its tests), in header page order.
+    uint32_t IndexCount() const { return static_cast<uint32_t>(indexes.Count()); }
+    Index &IndexAt(uint32_t i) const { return *indexes[static_cast<int>(i)]; }
+    IndexFile *FileObject() const;
+    DTable *OwnerTable() const { return table; }
 
   private:
     DTable *table;
-    iref<DFile> file;
+    ivec<Index> indexes;
+    map<uint32_t, Index *> byId;
+    map<string, Index *> byName;
+    iref<IndexFile> file;
 };

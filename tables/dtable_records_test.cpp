@@ -1,7 +1,6 @@
 #include "tables/dtable_records.h"
 
 #include "tables/dtable.h"
-#include "tables/index_files.h"
 #include "tables/table_testing.h"
 
 #include <gtest/gtest.h>
@@ -224,35 +223,7 @@ TEST(Records, ReadsThatMeetAPassingLockWaitInsteadOfFailing) {
     os::FailNextReads(0, 0);
 }
 
-// An index engine that writes an empty file for the index file: the table then has indexes in its structure.
-class FakeIndexFiles : public IndexFileService {
-  public:
-    string IndexFileName(const char *tablePath, const std::vector<KTBL_LinkFileDesc> &,
-                         const std::vector<DescriptorBytes> &) override {
-        return string((std::string(tablePath) + ".KX").c_str());
-    }
-    DFile *CreateIndexFile(WindowHandle, const char *tablePath, uint32_t, const std::vector<KTBL_LinkFileDesc> &,
-                           const std::vector<DescriptorBytes> &, const KX_Params &) override {
-        ++created;
-        std::string path = std::string(tablePath) + ".KX";
-        return DFile::Open(path.c_str(), os::kGenericRead | os::kGenericWrite, 3, os::kCreateAlways);
-    }
-    DFile *OpenIndexFile(WindowHandle, const char *, uint32_t, const std::vector<KTBL_LinkFileDesc> &,
-                         const std::vector<DescriptorBytes> &) override {
-        os::SetLastError(openError);
-        return nullptr;
-    }
-    DFile *OpenIndexFile(WindowHandle, DFile &, uint32_t, const std::vector<DescriptorBytes> &) override {
-        os::SetLastError(openError);
-        return nullptr;
-    }
-    int created = 0;
-    uint32_t openError = os::error::FileNotFound;
-};
-
 TEST(Records, IndexedTablesRefuseToRenumberRows) {
-    FakeIndexFiles engine;
-    IndexFileService *previous = SetIndexFiles(&engine);
     TempPath temp;
     {
         iref<Table> table = CreateIndexedTable(temp.path);
@@ -273,7 +244,6 @@ TEST(Records, IndexedTablesRefuseToRenumberRows) {
         EXPECT_EQ(table->Records()->Count(), 3u);
     }
     os::RemoveFile((temp.path + ".KX").c_str());
-    SetIndexFiles(previous);
 }
 
 } // namespace

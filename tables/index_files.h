@@ -1,54 +1,37 @@
 #pragma once
-// The index engine's file procedures, as the table opener and creator call them. The index engine installs its
-// implementation; until one is installed every procedure fails with ERROR_CALL_NOT_IMPLEMENTED, so a table with
-// an index-file link opens without its index file and a table with indexes cannot be created.
+// The index file procedures the table opener and creator call: the file's name, creating a fresh file and
+// opening and validating an existing one.
 #include "appframe/vtapp/boxes.h"
 #include "foundation/containers.h"
 #include "tables/dfile.h"
+#include "tables/indexing/kx_format.h"
 #include "tables/ktbl_file.h"
 
 #include <cstdint>
 #include <vector>
 
-#pragma pack(push, 1)
-// The parameter block at offset 256 of an index file.
-struct KX_Params {
-    uint32_t size;             // 32
-    uint32_t structureVersion; // copy of the table's structure version
-    uint32_t formatVersion;    // 1
-    uint32_t pageSize;         // at least 128
-    uint32_t pageCount;
-    uint32_t freeListHead;
-    uint32_t indexCount;
-    uint32_t firstIndexPage;
-};
-static_assert(sizeof(KX_Params) == 32, "index file parameter block");
-#pragma pack(pop)
+// The index file's path for a table: the name of the link descriptor every index descriptor names, resolved
+// against the table file's directory when the link is relative. Empty when there is none (with
+// ERROR_INVALID_PARAMETER for index descriptors that do not name one and the same link).
+string IndexFileName(const char *tablePath, const std::vector<KTBL_LinkFileDesc> &links,
+                     const std::vector<DescriptorBytes> &indexes);
 
-class IndexFileService {
-  public:
-    virtual ~IndexFileService() = default;
-    // The index file's path for a table, or empty (with the reason in the last error).
-    virtual string IndexFileName(const char *tablePath, const std::vector<KTBL_LinkFileDesc> &links,
-                                 const std::vector<DescriptorBytes> &indexes) = 0;
-    // A freshly written index file, or null with the reason in the last error. `flags` are the table flags.
-    virtual DFile *CreateIndexFile(WindowHandle owner, const char *tablePath, uint32_t flags,
-                                   const std::vector<KTBL_LinkFileDesc> &links,
-                                   const std::vector<DescriptorBytes> &indexes, const KX_Params &params) = 0;
-    // Opens the index file named by IndexFileName and validates it; null with the reason in the last error
-    // (0x2001000B for an incompatible file is set by the service itself).
-    virtual DFile *OpenIndexFile(WindowHandle owner, const char *tablePath, uint32_t flags,
-                                 const std::vector<KTBL_LinkFileDesc> &links,
-                                 const std::vector<DescriptorBytes> &indexes) = 0;
-    // Validates an already open index file; a new DFile on a duplicate of its handle, or null.
-    virtual DFile *OpenIndexFile(WindowHandle owner, DFile &file, uint32_t flags,
-                                 const std::vector<DescriptorBytes> &indexes) = 0;
-};
+// A new DFile on a freshly written index file with one empty index header page per descriptor, or null with the
+// reason in the last error (87 for rejected parameters; the system's error otherwise). `flags` are the table
+// flags: 0x02 replaces an existing file, 0x20 makes a temporary file deleted when closed.
+DFile *CreateIndexFile(WindowHandle owner, const char *tablePath, uint32_t flags,
+                       const std::vector<KTBL_LinkFileDesc> &links, const std::vector<DescriptorBytes> &indexes,
+                       const KX_Params *params);
 
-// The installed service (a placeholder that always fails when none is installed).
-IndexFileService &IndexFiles();
-// Installs `service` (null: the placeholder) and returns the previous one (null for the placeholder).
-IndexFileService *SetIndexFiles(IndexFileService *service);
+// Opens the index file IndexFileName names and validates it; null with the reason in the last error
+// (0x2001000B for a file that fails validation, else the system's error).
+DFile *OpenIndexFile(WindowHandle owner, const char *tablePath, uint32_t flags,
+                     const std::vector<KTBL_LinkFileDesc> &links, const std::vector<DescriptorBytes> &indexes);
+// Validates an already open index file; a new DFile on a duplicate of its handle, or null.
+DFile *OpenIndexFile(WindowHandle owner, DFile &file, uint32_t flags, const std::vector<DescriptorBytes> &indexes);
+
+// The first 288 bytes of an index file: the signature block and `params`.
+std::vector<uint8_t> IndexFileHeader(const KX_Params &params);
 
 // The mapping after an index-file failure: a last error of at most 0xFFFF becomes 0x20010000 | error and is set
 // as the last error; larger values stay. Returns the (mapped) last error.

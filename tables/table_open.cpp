@@ -16,7 +16,6 @@
 namespace {
 
 constexpr uint32_t kWriteFault = 29;
-constexpr uint32_t kPageSize = 2048;
 
 uint32_t ShareFor(uint32_t flags) {
     if (flags & ktbl::kExclusive)
@@ -27,7 +26,7 @@ uint32_t ShareFor(uint32_t flags) {
 }
 
 KX_Params NewIndexParams(uint32_t structureVersion) {
-    return KX_Params{32, structureVersion, 1, kPageSize, 0, 0, 0, 0};
+    return KX_Params{kx::kParamsSize, structureVersion, kx::kFormatVersion, kx::kDefaultPageSize, 0, 0, 0, 0};
 }
 
 iref<Table> Fail(uint32_t code) {
@@ -39,10 +38,9 @@ iref<Table> Fail(uint32_t code) {
 bool OpenIndexFileOfTable(WindowHandle parent, uint32_t flags, DFile &tableFile, const Files *files,
                           const TableLayout &layout, iref<DFile> *indexFile, bool *created) {
     const TableStructure &s = layout.structure;
-    IndexFileService &engine = IndexFiles();
     DFile *opened = files && files->Count() > 1
-                        ? engine.OpenIndexFile(parent, (*files)[1], flags, s.indexes)
-                        : engine.OpenIndexFile(parent, tableFile.Path().c_str(), flags, s.links, s.indexes);
+                        ? OpenIndexFile(parent, (*files)[1], flags, s.indexes)
+                        : OpenIndexFile(parent, tableFile.Path().c_str(), flags, s.links, s.indexes);
     if (opened) {
         *indexFile = opened;
         return true;
@@ -52,7 +50,7 @@ bool OpenIndexFileOfTable(WindowHandle parent, uint32_t flags, DFile &tableFile,
     if ((flags & ktbl::kReadOnly) || !recreatable)
         return true;
     if (!(flags & (ktbl::kNoUser | ktbl::kNewIndexFile))) {
-        string name = engine.IndexFileName(tableFile.Path().c_str(), s.links, s.indexes);
+        string name = IndexFileName(tableFile.Path().c_str(), s.links, s.indexes);
         aref<char> code = Format(32, "Error code 0x%08X", mapped);
         std::string text = std::string("Unable to open index file ") + name.c_str() +
                            " - incompatible file format or file not found (" + code.Get() +
@@ -65,8 +63,9 @@ bool OpenIndexFileOfTable(WindowHandle parent, uint32_t flags, DFile &tableFile,
     }
     if (!(flags & ktbl::kNewIndexFile))
         return true; // kNoUser alone: on without the index file
-    DFile *fresh = engine.CreateIndexFile(parent, tableFile.Path().c_str(), flags | ktbl::kNewIndexFile, s.links,
-                                          s.indexes, NewIndexParams(layout.info.structureVersion));
+    KX_Params params = NewIndexParams(layout.info.structureVersion);
+    DFile *fresh =
+        CreateIndexFile(parent, tableFile.Path().c_str(), flags | ktbl::kNewIndexFile, s.links, s.indexes, &params);
     if (!fresh) {
         MapIndexFileError();
         return false;
@@ -178,8 +177,9 @@ iref<Table> CreateTable(WindowHandle parent, const KTBL_TableInfo &info, const c
         return Fail(kWriteFault);
     iref<DFile> indexFile;
     if (!layout.structure.indexes.empty()) {
-        DFile *fresh = IndexFiles().CreateIndexFile(parent, file->DisplayName().c_str(), flags, layout.structure.links,
-                                                    layout.structure.indexes, NewIndexParams(info.structureVersion));
+        KX_Params params = NewIndexParams(info.structureVersion);
+        DFile *fresh = CreateIndexFile(parent, file->DisplayName().c_str(), flags, layout.structure.links,
+                                       layout.structure.indexes, &params);
         if (!fresh) {
             MapIndexFileError();
             return iref<Table>();

@@ -34,12 +34,13 @@ inline iref<Table> CreateThreeNumbers(const std::string &path, uint32_t flags) {
     return CreateTable(nullptr, path.c_str(), flags, fields, 3, nullptr, 0, nullptr, 0);
 }
 
-// A table with an index-file link and one index on its Integer field 1 ("Key"), made with whatever index engine
-// is installed; empty when it could not be created.
+// A table with an index-file link and one index on its Integer field 1 ("Key"); the index file is the table's
+// path followed by ".KX". Empty when it could not be created.
 inline iref<Table> CreateIndexedTable(const std::string &path) {
     KTBL_FieldDesc f = ktbl_testing::Field(1, "Key", ktbl::kNumber, 4, ktbl::kNumberInteger);
     const KTBL_FieldDesc *fields[1] = {&f};
-    KTBL_LinkFileDesc link = ktbl_testing::Link(ktbl::kLinkIndexFile, "t.KX");
+    std::string indexName = path.substr(path.find_last_of("/\\") + 1) + ".KX";
+    KTBL_LinkFileDesc link = ktbl_testing::Link(ktbl::kLinkIndexFile, indexName.c_str());
     const KTBL_LinkFileDesc *links[1] = {&link};
     ktbl_testing::Index index(5, "ByKey", 0, {0});
     const KTBL_IndexDesc *indexes[1] = {&index.Desc()};

@@ -41,4 +41,12 @@ run() {  # run TARGET CORPUS
     fi
 }
 run ktbl_reader_fuzz "$corpus"
+
+# The index file beside a fixed table.
+cmake --build "$build" --target kx_reader_fuzz kx_fuzz_seeds >>"$log" 2>&1 ||
+    { grep -E -A8 'error|FAILED' "$log" | head -60; echo "fuzz: build failed" >&2; exit 1; }
+kx_corpus="$build/corpus/kx_reader"
+mkdir -p "$kx_corpus"
+"$build/tables/kx_fuzz_seeds" "$kx_corpus" || { echo "fuzz: index seed generation failed" >&2; exit 1; }
+run kx_reader_fuzz "$kx_corpus"
 exit $status

@@ -5,9 +5,11 @@ set -euo pipefail
 
 native_pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev googletest libbenchmark-dev)
 win_pkgs=(g++-mingw-w64-i686 wine wine32:i386 xvfb xauth x11-apps imagemagick)
+# Packaging: the installer (makensis) and the portable zip.
+dist_pkgs=(nsis zip unzip)
 
 missing=()
-for p in "${native_pkgs[@]}" "${win_pkgs[@]}"; do
+for p in "${native_pkgs[@]}" "${win_pkgs[@]}" "${dist_pkgs[@]}"; do
     # dpkg-query knows "name:arch"; a plain name means the native architecture.
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$p")

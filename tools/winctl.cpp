@@ -3,11 +3,13 @@
 //   winctl close CLASS               posts WM_CLOSE to it; exit 1 when there is none
 //   winctl command CLASS CHILDCLASS ID    posts WM_COMMAND ID to the CHILDCLASS child of CLASS
 //   winctl show CLASS                prints its title, rectangle, visibility and show state
+//   winctl run COMMAND_LINE          starts it as the shell starts a verb's command; exits with its exit code
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 int main(int argc, char **argv) {
     if (argc < 3) {
@@ -15,6 +17,23 @@ int main(int argc, char **argv) {
         return 2;
     }
     const char *cls = argv[2];
+    if (std::strcmp(argv[1], "run") == 0) {
+        // The whole line, quotes and all, as the registry holds it: the started program parses its arguments.
+        std::string line(argv[2]);
+        STARTUPINFOA si = {};
+        si.cb = sizeof si;
+        PROCESS_INFORMATION pi = {};
+        if (!CreateProcessA(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+            std::fprintf(stderr, "winctl: cannot start %s (error %lu)\n", argv[2], GetLastError());
+            return 1;
+        }
+        CloseHandle(pi.hThread);
+        WaitForSingleObject(pi.hProcess, INFINITE);
+        DWORD code = 1;
+        GetExitCodeProcess(pi.hProcess, &code);
+        CloseHandle(pi.hProcess);
+        return static_cast<int>(code);
+    }
     if (std::strcmp(argv[1], "wait") == 0) {
         DWORD timeout = argc > 3 ? static_cast<DWORD>(std::strtoul(argv[3], nullptr, 10)) : 30000;
         DWORD start = GetTickCount();

@@ -9,6 +9,7 @@
 
 class ThreeDView;
 
+// Its virtual slots follow the group's: SetLine (9) to RenderDots (19), then the destructor.
 class ViewPanel : public StarGroup {
   public:
     // x > 0 from the left edge, < 0 from the right, 0 centred; y >= 0 from the top, < 0 from the bottom.
@@ -29,6 +30,8 @@ class ViewPanel : public StarGroup {
     virtual void Show(bool asDots);
     // Renders `text` into `bitmap` and makes its lit pixels the panel's stars; width and height follow it.
     virtual void RenderDots();
+    // The view deletes its panels through their pointers: virtual, after the panel's own operations.
+    virtual ~ViewPanel() = default;
 
     const char *Line(int index) const;
     int LineCount() const { return lines.Count(); }

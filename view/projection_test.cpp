@@ -1,7 +1,11 @@
+#include "view/exactdouble_test.h"
 #include "view/projection.h"
 #include "view/sight.h"
 
 #include <gtest/gtest.h>
+
+#include <sstream>
+#include <vector>
 
 TEST(Projection, ScaleNearnessRadiusAndPosition) {
     struct Case {
@@ -19,7 +23,7 @@ TEST(Projection, ScaleNearnessRadiusAndPosition) {
         {{0, 0, 0.9375}, 1, false, false, 0, 0, 0},     // k = 320 = cx, k > cy: too close
         {{0, 0, 0.95}, 1, true, true, 320, 240, 99722}, // k = 315.8 < cx
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         ProjectedStar s{};
         const bool drawn = ProjectStar(c.p, 300, 320, 240, c.size, true, s);
         EXPECT_EQ(drawn, c.drawn) << c.p.z;
@@ -30,6 +34,57 @@ TEST(Projection, ScaleNearnessRadiusAndPosition) {
         EXPECT_EQ(s.sy, c.sy) << c.p.z;
         EXPECT_EQ(s.radius, c.radius) << c.p.z;
     }
+}
+
+// Every near star of a grid in front of a 640 x 480 view lands on the pixel that double arithmetic gives: k =
+// 300 / z, then cx + k x, each rounded to a double, then truncated. Extended-precision intermediates would put
+// some of them one pixel off, for example (-15, 7, 18) at sx 70 instead of 69.
+TEST(Projection, NearStarsLandWhereDoubleArithmeticPutsThem) {
+    const int cx = 320, cy = 240, focal = 300;
+    auto screen = [](const ExactDouble &k, int c, int v) {
+        return static_cast<int>(ExactDouble::Integer(c).Plus(k.TimesInteger(v)).Value());
+    };
+    long stars = 0, wrong = 0;
+    std::ostringstream examples;
+    for (int z = 1; z <= focal; ++z) {
+        const ExactDouble k = ExactDouble::Divide(focal, z);
+        std::vector<int> sx, sy;
+        for (int x = -160; x <= 160; ++x)
+            sx.push_back(screen(k, cx, x));
+        for (int y = -120; y <= 120; ++y)
+            sy.push_back(screen(k, cy, y));
+        const int radius = focal * focal / (z * z); // k x k is never within rounding of a whole number here
+        for (int x = -160; x <= 160; ++x) {
+            for (int y = -120; y <= 120; ++y) {
+                ProjectedStar s{};
+                ++stars;
+                const bool drawn = ProjectStar(StarPoint{double(x), double(y), double(z)}, focal, cx, cy, 1, true, s);
+                if (drawn && s.isNear && s.sx == sx[x + 160] && s.sy == sy[y + 120] && s.radius == radius)
+                    continue;
+                if (++wrong <= 5)
+                    examples << " (" << x << ", " << y << ", " << z << ") at " << s.sx << ", " << s.sy << " r "
+                             << s.radius << " for " << sx[x + 160] << ", " << sy[y + 120] << " r " << radius << ";";
+            }
+        }
+    }
+    EXPECT_EQ(wrong, 0) << "of " << stars << " stars:" << examples.str();
+}
+
+TEST(Projection, ExactDoubleReferenceRoundsAsDoublesDo) {
+    // Cases whose double results are known: the star (-15, 7, 18), ties to even, lost low bits.
+    EXPECT_EQ(ExactDouble::Divide(1, 1).Value(), 1.0);
+    EXPECT_EQ(ExactDouble::Divide(300, 18).Value(), 16.666666666666668);
+    EXPECT_EQ(ExactDouble::Divide(300, 18).TimesInteger(-15).Value(), -250.00000000000003);
+    EXPECT_EQ(ExactDouble::Integer(320).Plus(ExactDouble::Divide(300, 18).TimesInteger(-15)).Value(),
+              69.999999999999972);
+    EXPECT_EQ(ExactDouble(9007199254740992.0).Plus(ExactDouble::Integer(1)).Value(), 9007199254740992.0); // tie: even
+    EXPECT_EQ(ExactDouble(9007199254740992.0).Plus(ExactDouble::Integer(3)).Value(), 9007199254740996.0); // tie: even
+    EXPECT_EQ(ExactDouble::Integer(5).Plus(ExactDouble(-0.75)).Value(), 4.25);
+    // Just below the midpoint under 1, and on it: a lost low bit decides.
+    const double below = std::ldexp(1.0, -54) + std::ldexp(1.0, -100);
+    EXPECT_EQ(ExactDouble::Integer(1).Plus(ExactDouble(-below)).Value(), 1.0 - std::ldexp(1.0, -53));
+    EXPECT_EQ(ExactDouble::Integer(1).Plus(ExactDouble(-std::ldexp(1.0, -54))).Value(), 1.0);
+    EXPECT_EQ(ExactDouble::Integer(1).Plus(ExactDouble(-1e-30)).Value(), 1.0);
 }
 
 TEST(Projection, FlatDrawingsUseScaleOneAtAnyDepth) {

@@ -10,21 +10,25 @@ struct StarPoint {
     double z;
 };
 
-// A transformation applied to each star of a group in turn (Group::Apply).
+// A transformation applied to each star of a group in turn (Group::Apply). Its one virtual slot is Process.
 class PointIterator {
   public:
-    virtual ~PointIterator() = default;
     // May change `p`; returns whether it did. The base changes nothing.
     virtual bool Process(StarPoint& p);
+    // Not virtual, so that it takes no slot: transformations are not deleted through this base.
+    ~PointIterator() = default;
 };
 
-// An owning, ordered vector of stars. Overridable operations keep this slot order.
+// An owning, ordered vector of stars. Its virtual slots are the operations below, from Clear (0) to Points (8),
+// in this order; derived classes add theirs after them.
 class StarGroup {
   public:
     StarGroup();
     StarGroup(const StarGroup&) = delete;
     StarGroup& operator=(const StarGroup&) = delete;
-    virtual ~StarGroup();
+    // Not virtual, so that it takes no slot before Clear: groups are not deleted through this base (a derived
+    // class deleted through its own pointers declares a virtual destructor after its own operations).
+    ~StarGroup();
 
     // Removes every star through RemoveAt, last index first, so an override sees each removal.
     virtual void Clear();

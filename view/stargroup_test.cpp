@@ -1,4 +1,6 @@
 #include "view/stargroup.h"
+#include "view/visgroup.h"
+#include "view/vtableslot_test.h"
 
 #include <gtest/gtest.h>
 
@@ -192,3 +194,59 @@ TEST(CenterGroup, SinglePointBoxesStayPut) {
     EXPECT_EQ(same[1].x, 5);
     EXPECT_EQ(empty.Count(), 0);
 }
+
+namespace {
+struct TwoSlots {
+    virtual void First() {}
+    virtual void Second() {}
+    void Plain() {}
+    virtual ~TwoSlots() = default;
+};
+} // namespace
+
+TEST(SlotOrder, ReadFromThePointerToMember) {
+    EXPECT_EQ(VirtualSlot(&TwoSlots::First), 0);
+    EXPECT_EQ(VirtualSlot(&TwoSlots::Second), 1);
+    EXPECT_EQ(VirtualSlot(&TwoSlots::Plain), -1);
+}
+
+TEST(SlotOrder, GroupOperationsFromClearAtZeroToPointsAtEight) {
+    const int slots[] = {
+        VirtualSlot(&StarGroup::Clear),     VirtualSlot(&StarGroup::RemoveAt), VirtualSlot(&StarGroup::AddPoint),
+        VirtualSlot(&StarGroup::AddPoints), VirtualSlot(&StarGroup::AddGroup), VirtualSlot(&StarGroup::Move),
+        VirtualSlot(&StarGroup::Apply),     VirtualSlot(&StarGroup::CopyTo),   VirtualSlot(&StarGroup::Points),
+    };
+    for (int i = 0; i < 9; ++i)
+        EXPECT_EQ(slots[i], i);
+    // The constellation's group overrides in the same slots.
+    EXPECT_EQ(VirtualSlot(&StarVisGroup::RemoveAt), 1);
+    EXPECT_EQ(VirtualSlot(&StarVisGroup::AddPoint), 2);
+    EXPECT_EQ(VirtualSlot(&StarVisGroup::Move), 5);
+    EXPECT_EQ(VirtualSlot(&StarVisGroup::Apply), 6);
+}
+
+TEST(SlotOrder, ProcessIsTheTransformationsOnlySlot) {
+    EXPECT_EQ(VirtualSlot(&PointIterator::Process), 0);
+    EXPECT_EQ(VirtualSlot(&MirrorPositive::Process), 0);
+}
+
+TEST(SlotOrder, CallsThroughTheSlotsReachTheOperations) {
+    StarGroup group;
+    StarPoint* added = CallSlot<StarPoint*>(group, 2, 2.9, -2.9, 0.5); // AddPoint
+    ASSERT_EQ(group.Count(), 1);
+    EXPECT_EQ(added, group.points[0]);
+    EXPECT_EQ(added->x, 2);
+    CallSlot<StarPoint*>(group, 2, 5.0, 6.0, 7.0);
+    EXPECT_EQ(CallSlot<vec<StarPoint*>*>(group, 8), static_cast<vec<StarPoint*>*>(&group.points)); // Points
+    CallSlot<void>(group, 1, 0);                                                                  // RemoveAt
+    ASSERT_EQ(group.Count(), 1);
+    EXPECT_EQ(group[0].x, 5);
+    CallSlot<void>(group, 0); // Clear
+    EXPECT_EQ(group.Count(), 0);
+
+    MirrorPositive mirror;
+    StarPoint p{3, 0, 0};
+    EXPECT_TRUE(CallSlot<bool>(mirror, 0, &p)); // Process
+    EXPECT_EQ(p.x, -3);
+}
+

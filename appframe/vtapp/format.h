@@ -1,8 +1,10 @@
 #pragma once
-// Text formatting with the conventions of the Windows wvsprintfA: %c %d %i %u %x %X %s %p and %%, the flags
-// '-', '0' and '#', a width, a precision (minimum digits; most characters of a text), the size prefixes h and l,
-// 32-bit integers, no floating point and no '*'. A null text prints as "(null)". Unlike wvsprintfA the output is
-// bounded by the size given, never by the caller's luck.
+// Text formatting with the conventions of the Windows wvsprintfA: %c %C %d %i %u %x %X %s %S %p and %%; the flags
+// '-', '#' and '0', read in this order only; a width; a precision (least characters of a number, sign included;
+// most characters of a text; 0 means none); the sizes l, h, w (for characters and texts; h is ignored on
+// numbers), I64 (64-bit number), I32 and I. No floating point, no '*', no '+' or ' ': an unknown letter is
+// copied as text. The "0x" of '#' stands outside the width and precision. A null text prints as "(null)".
+// Unlike wvsprintfA the output is bounded by the size given, never by the caller's luck.
 #include "foundation/containers.h"
 
 #include <cstdarg>

@@ -3,7 +3,6 @@
 #include "appframe/vtfile/filefinder.h"
 #include "platform/os/os.h"
 
-#include <cctype>
 #include <cstring>
 #include <string>
 
@@ -11,12 +10,8 @@ namespace {
 
 const char *OrEmpty(const char *s) { return s ? s : ""; }
 
-bool SameIgnoringCase(const char *a, const char *b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
-            return false;
-    return *a == *b;
-}
+// Path components compare as the file system compares names.
+bool SameIgnoringCase(const char *a, const char *b) { return os::SameNameIgnoringCase(a, b); }
 
 bool EndsWithSeparator(const std::string &s) { return !s.empty() && s.back() == PathSeparator(); }
 

@@ -36,5 +36,6 @@ string JoinPath(const std::vector<string> &components);
 // `path` unchanged when absolute, else appended to `base` and normalised.
 string ResolvePath(const char *base, const char *path);
 // A relative path resolved against `base`; an absolute path on base's root made relative to `base`; an absolute
-// path on another root unchanged (normalised).
+// path on another root unchanged (normalised). Roots and components compare ignoring case as the file system
+// does (os::SameNameIgnoringCase).
 string CombinePath(const char *base, const char *path);

@@ -29,6 +29,21 @@ TEST(WindowsPaths, CombinePathOnDrives) {
         {"c:\\DATA\\a", "C:\\data\\a\\x", "x"},
         {"\\\\srv\\share\\a", "\\\\SRV\\share\\b\\t.KX", "..\\b\\t.KX"},
         {"C:\\data", "c:x", "c:x"}, // a drive-relative path is another root
+        // Case as the file system ignores it, beyond ASCII (code page 1252: \xC9 and \xE9 are E and e acute)...
+        {"C:\\DONN\xC9"
+         "ES",
+         "C:\\donn\xE9"
+         "es\\t.KX",
+         "t.KX"},
+        {"C:\\donn\xE9"
+         "es\\a",
+         "C:\\DONN\xC9"
+         "ES\\b\\t.KX",
+         "..\\b\\t.KX"},
+        // ...but no more: a sharp s is not "ss" to the file system.
+        {"C:\\Stra\xDF"
+         "e",
+         "C:\\Strasse\\t.KX", "..\\Strasse\\t.KX"},
     };
     for (const Case &c : cases)
         EXPECT_STREQ(CombinePath(c.base, c.path).c_str(), c.result) << c.base << " + " << c.path;

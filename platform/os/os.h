@@ -76,6 +76,10 @@ std::string TempFileName(const char *dir, const char *prefix);
 std::string FullPath(const char *path);
 // The path of the running program (module null) or of a loaded module; empty on failure.
 std::string ModulePath(void *module);
+// True when two names of files or folders are equal ignoring case as the file system ignores it: on Windows by
+// the system's upper-case mapping of the ANSI code page's letters (so "DONN\xC9ES" and "donn\xE9es" are equal,
+// and "\xDF" and "ss" are not); natively for the ASCII letters.
+bool SameNameIgnoringCase(const char *a, const char *b);
 
 // One match of a directory search (the parts of WIN32_FIND_DATAA the system uses).
 struct FindData {

@@ -1,6 +1,7 @@
 // The POSIX backend: Windows semantics on Linux system calls, errno translated to Win32 codes here.
 #include "platform/os/os.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <csignal>
@@ -330,6 +331,15 @@ std::string TempFileName(const char *dir, const char *prefix) {
             return FailErrno(), std::string();
     }
     return Fail(error::FileExists), std::string();
+}
+
+bool SameNameIgnoringCase(const char *a, const char *b) {
+    a = a ? a : "";
+    b = b ? b : "";
+    for (; *a && *b; ++a, ++b)
+        if (std::toupper(static_cast<unsigned char>(*a)) != std::toupper(static_cast<unsigned char>(*b)))
+            return false;
+    return *a == *b;
 }
 
 std::string FullPath(const char *path) {

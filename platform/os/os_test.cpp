@@ -158,6 +158,22 @@ TEST(OsPaths, FullPathIsAbsoluteAndFoldsDots) {
     EXPECT_FALSE(os::ModulePath(nullptr).empty());
 }
 
+TEST(OsPaths, NamesCompareIgnoringCase) {
+    EXPECT_TRUE(os::SameNameIgnoringCase("Stars.KX", "sTARS.kx"));
+    EXPECT_TRUE(os::SameNameIgnoringCase("", nullptr));
+    EXPECT_FALSE(os::SameNameIgnoringCase("stars", "stars."));
+    EXPECT_FALSE(os::SameNameIgnoringCase("a-b", "ab"));
+#ifdef _WIN32
+    EXPECT_TRUE(os::SameNameIgnoringCase("DONN\xC9"
+                                         "ES",
+                                         "donn\xE9"
+                                         "es"));
+    EXPECT_FALSE(os::SameNameIgnoringCase("Stra\xDF"
+                                          "e",
+                                          "Strasse"));
+#endif
+}
+
 TEST(OsFind, FindsFilesByPatternAndReportsDirectories) {
     TempFile t;
     os::FindData d;

@@ -144,6 +144,23 @@ std::string FullPath(const char *path) {
     return big;
 }
 
+bool SameNameIgnoringCase(const char *a, const char *b) {
+    auto wide = [](const char *s) {
+        std::wstring w;
+        int n = ::MultiByteToWideChar(CP_ACP, 0, s, -1, nullptr, 0);
+        if (n > 0) {
+            w.resize(n);
+            ::MultiByteToWideChar(CP_ACP, 0, s, -1, &w[0], n);
+            w.resize(n - 1);
+        }
+        return w;
+    };
+    const std::wstring wa = wide(a ? a : ""), wb = wide(b ? b : "");
+    // Ordinal: the file system's rule, not the language's (which takes "\xDF" for "ss").
+    return ::CompareStringOrdinal(wa.c_str(), static_cast<int>(wa.size()), wb.c_str(), static_cast<int>(wb.size()),
+                                  TRUE) == CSTR_EQUAL;
+}
+
 std::string ModulePath(void *module) {
     char buffer[260];
     DWORD n = ::GetModuleFileNameA(static_cast<HMODULE>(module), buffer, sizeof buffer);

@@ -26,7 +26,8 @@ bool ClipboardPort::Text(const char *text) {
 bool ClipboardPort::SetBytes(UINT format, const void *bytes, size_t size) {
     if (!open)
         return false;
-    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE, size);
+    // Movable and shareable, as clipboard data is handed between programs.
+    HGLOBAL memory = GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, size);
     if (!memory)
         return false;
     void *block = GlobalLock(memory);

@@ -18,7 +18,8 @@ class ClipboardPort : public WindowPort {
     bool Empty();
     // Puts a copy of `text` on the clipboard as CF_TEXT (a null text as an empty one).
     bool Text(const char *text);
-    // Puts a copy of `size` bytes on the clipboard under `format`, in a block the clipboard then owns.
+    // Puts a copy of `size` bytes on the clipboard under `format`, in a movable, shareable block
+    // (GMEM_MOVEABLE | GMEM_DDESHARE) the clipboard then owns.
     bool SetBytes(UINT format, const void *bytes, size_t size);
     // A new[] copy of the clipboard's CF_TEXT text, which the caller takes over; null when there is none.
     char *newstr();

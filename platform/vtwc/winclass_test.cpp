@@ -134,6 +134,29 @@ TEST(ClipboardPort, PrivateFormatData) {
     DestroyWindow(owner);
 }
 
+TEST(ClipboardPort, BytesGoInAMovableShareableBlock) {
+    HWND owner = NewButton("owner");
+    UINT format = RegisterClipboardFormatA("Skyglass test bytes");
+    const unsigned char bytes[] = {'S', 0, 0xff, 24, 0, 0, 0};
+    {
+        ClipboardPort clipboard(owner);
+        ASSERT_TRUE(clipboard.Empty());
+        EXPECT_TRUE(clipboard.SetBytes(format, bytes, sizeof bytes));
+    }
+    {
+        ClipboardPort clipboard(owner);
+        HANDLE data = clipboard.GetData(format);
+        ASSERT_NE(data, nullptr);
+        EXPECT_EQ(GlobalFlags(data) & GMEM_DDESHARE, static_cast<UINT>(GMEM_DDESHARE));
+        ASSERT_EQ(GlobalSize(data), sizeof bytes);
+        const void *block = GlobalLock(data);
+        EXPECT_NE(block, static_cast<const void *>(data)) << "a fixed block's handle is its address";
+        EXPECT_EQ(std::memcmp(block, bytes, sizeof bytes), 0);
+        GlobalUnlock(data);
+    }
+    DestroyWindow(owner);
+}
+
 TEST(ClipboardPort, NothingWorksWhenNotOpen) {
     HWND owner = NewButton("owner");
     ClipboardPort first(owner);

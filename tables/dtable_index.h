@@ -1,0 +1,142 @@
+#pragma once
+// One index of a table: the owner of one tree of the index file. It gives the tree its order (key fields read
+// from the table's records, ties in a non-unique index broken by record number) and runs every tree operation
+// inside a RootRef, which holds the index file's nested lock through the index's header frame.
+#include "tables/dtable_fields.h"
+#include "tables/dtable_indexes.h"
+#include "tables/dtable_records.h"
+#include "tables/indexing/directory_frame.h"
+#include "tables/indexing/index_frame.h"
+
+#include <cstdint>
+#include <iosfwd>
+
+class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index {
+  public:
+    class IndexField;
+    class TextIndexField;
+    class NumericIndexField;
+    class BooleanIndexField;
+    class BinaryIndexField;
+    class HeaderFrame;
+    class RootRef;
+
+    // Every item of a search: from position 0 to the end.
+    static constexpr uint32_t kToTheEnd = 0xFFFFFFFFu;
+
+    // The index described by `desc`, whose header page is `headerPage`.
+    Index(DTable::IndexesCollection *owner, IndexFile *file, const KTBL_IndexDesc &desc, uint32_t headerPage);
+    // A copy for a client: the same header page, table, id, name, unique flag and key fields (copied kind by
+    // kind), its own empty search key record and no header frame.
+    Index(const Index &other);
+    Index &operator=(const Index &) = delete;
+    ~Index() override;
+
+    // The order of items a and b; kx::kNoItem is the search key record. Raises IndexCorrupted for a record
+    // number the table does not have.
+    int Compare(uint32_t a, uint32_t b) override;
+    // The index name, " [", the id, "]".
+    string Describe() override;
+    // " {", the item in 10 columns, "}: ", then Name=value of each key field, ", " between them.
+    void PrintItem(std::ostream &out, uint32_t item) override;
+    // The records' order over at most `fields` key fields (no record-number tie-break).
+    virtual int CompareRecords(Table::Record *a, Table::Record *b, uint32_t fields);
+    // 1-based position of an item, -1 if the tree does not hold it.
+    virtual int64_t PositionOfItem(uint32_t item);
+    // 1-based position of a record's key, -1 if none, 0 for no record (or one of another table). A stored record
+    // of a non-unique index is found by its number; otherwise by its current values, as the search key record.
+    virtual int64_t PositionOfRecord(Table::Record *record);
+    // The record number at a 1-based position, kx::kNoItem if there is none.
+    virtual uint32_t ItemAt(uint32_t position);
+    // The tree's consistency check: raises IndexCorrupted at the first violation.
+    virtual void Check();
+    // Writes an empty header page at `offset` (the reset) and takes offset / P as its header page.
+    virtual bool ResetHeader(uint64_t offset);
+    string Name() override { return name; }
+    uint32_t Id() override { return id; }
+    // kx::kNoItem: the search key record; else the table's record. Raises IndexCorrupted when there is none.
+    virtual iref<Table::Record> RecordOf(uint32_t item);
+    // Ranges are ordered record collections; none here.
+    iref<Table::Index> Range(Table::Record *low, uint32_t lowCount, Table::Record *high, uint32_t highCount) override;
+
+    // The number of items (the root's count), inside a RootRef for reading.
+    uint32_t ItemCount();
+    bool IsUnique() const { return unique; }
+    uint32_t HeaderPage() const { return headerPage; }
+    uint32_t KeyFieldCount() const { return static_cast<uint32_t>(keyFields.Count()); }
+    IndexField &KeyField(uint32_t i) const { return *keyFields[static_cast<int>(i)]; }
+    DTable *Owner() const { return table; }
+
+    // The search key record stands for a copy of `record` until the scope ends; then the previous one returns.
+    class SearchKey {
+      public:
+        SearchKey(Index *index, Table::Record *record);
+        ~SearchKey() { index->searchKey = previous; }
+        SearchKey(const SearchKey &) = delete;
+        SearchKey &operator=(const SearchKey &) = delete;
+
+      private:
+        Index *index;
+        iref<Table::Record> previous;
+    };
+
+  private:
+    friend class HeaderFrame;
+    friend class RootRef;
+
+    uint32_t headerPage;
+    DTable *table;
+    // The header frame of the running tree operation (its counted body), null between operations.
+    rptr<HeaderFrame> *header = nullptr;
+    DTable::IndexesCollection *owner;
+    uint32_t id;
+    string name;
+    bool unique;
+    iref<Table::Record> searchKey;
+    ivec<IndexField> keyFields;
+};
+
+// The index header page of one index while tree operations run. It holds the index file's lock taken when it was
+// made; when its last handle goes it writes the page if changed, and the lock is released.
+class DTable::IndexesCollection::Index::HeaderFrame : public PageFrame {
+  public:
+    HeaderFrame(Index *index, const iref<IndexFile::HdrRef> &lock, bool forWriting);
+    ~HeaderFrame() override;
+
+    // The root must be obtainable, the table must hold at least the root's items, and the root's tree is sound.
+    void Check() override;
+    // The root frame. An index without a tree gets an empty root of depth 1: for writing with a page of its own
+    // (named by the header from then on); for reading without one, leaving the file as it is.
+    virtual iref<DirectoryFrame> Root();
+    // Copies a changed root descriptor or depth into the header and drops the root.
+    virtual void ReleaseRoot();
+    // Makes `fresh` the root; returns the old root.
+    virtual iref<DirectoryFrame> ReplaceRoot(const iref<DirectoryFrame> &fresh);
+
+    KX_IndexHeader &Record() { return *reinterpret_cast<KX_IndexHeader *>(buffer.data()); }
+
+  private:
+    Index *owner;
+    iref<DirectoryFrame> root;
+    iref<IndexFile::HdrRef> lock;
+    bool forWriting;
+};
+
+// The scope of one tree operation: the index's header frame (made by the first RootRef) and its root.
+class DTable::IndexesCollection::Index::RootRef {
+  public:
+    RootRef(Index *index, bool forWriting);
+    // Flushes the root, releases it into the header and flushes the header.
+    virtual ~RootRef();
+    RootRef(const RootRef &) = delete;
+    RootRef &operator=(const RootRef &) = delete;
+
+    // Null when the index file's lock could not be taken.
+    virtual HeaderFrame *Header() { return header.Get(); }
+    virtual DirectoryFrame *Root() { return root.Get(); }
+    virtual void SetRoot(const iref<DirectoryFrame> &fresh);
+
+  private:
+    iref<HeaderFrame> header;
+    iref<DirectoryFrame> root;
+};

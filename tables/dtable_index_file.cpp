@@ -1,0 +1,145 @@
+#include "tables/dtable_indexes.h"
+
+#include "tables/index_files.h"
+#include "tables/indexing/page_frame.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+DTable::IndexesCollection::IndexFile::IndexFile(const iref<DFile> &file, const KX_Params &params)
+    : ::IndexFile(params.pageSize, file->Path()), handle(file), dfile(file.Get()), params(params) {}
+
+uint64_t DTable::IndexesCollection::IndexFile::PagePosition(uint32_t page) const { return uint64_t(page) * pageSize; }
+
+bool DTable::IndexesCollection::IndexFile::ReadPage(uint32_t page, void *buffer) {
+    std::memset(buffer, 0, pageSize);
+    uint64_t at = PagePosition(page);
+    if (at > uint64_t(INT64_MAX) || dfile->Seek(static_cast<int64_t>(at)) != static_cast<int64_t>(at))
+        return false;
+    return dfile->Read(buffer, pageSize) > 0;
+}
+
+bool DTable::IndexesCollection::IndexFile::WritePage(uint32_t page, const void *buffer) {
+    uint64_t at = PagePosition(page);
+    int64_t size = dfile->Size();
+    // Never a hole: a tree page lies inside the file or is the page just appended.
+    if (page == 0 || page >= params.pageCount || size < 0 || at > uint64_t(size) ||
+        dfile->Seek(static_cast<int64_t>(at)) != static_cast<int64_t>(at))
+        return false;
+    return dfile->Write(buffer, pageSize) > 0;
+}
+
+uint32_t DTable::IndexesCollection::IndexFile::PagesInFile() {
+    int64_t size = dfile->Size();
+    if (size <= 0)
+        return 0;
+    uint64_t pages = uint64_t(size) / pageSize;
+    return pages > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(pages);
+}
+
+bool DTable::IndexesCollection::IndexFile::Reserved(uint32_t page) const {
+    return page < kx::HeaderPages(pageSize, params.size) || page - params.firstIndexPage < params.indexCount;
+}
+
+uint32_t DTable::IndexesCollection::IndexFile::AllocatePage(PageFrame *frame) {
+    int64_t size = dfile->Size();
+    uint32_t page;
+    // A list whose head is a header page is no list: such a page is never free.
+    if (uint64_t(params.freeListHead) * pageSize >= uint64_t(size) || Reserved(params.freeListHead)) {
+        // The count lies beyond the end only in a damaged file; the last number cannot grow.
+        if (PagePosition(params.pageCount) > uint64_t(size) || params.pageCount == 0xFFFFFFFFu)
+            Corrupted();
+        page = params.pageCount;
+        params.pageCount = params.freeListHead = page + 1;
+        dfile->Truncate(size + pageSize);
+    } else {
+        std::vector<uint8_t> scratch(pageSize, 0);
+        page = params.freeListHead;
+        ReadPage(page, scratch.data());
+        uint32_t next;
+        std::memcpy(&next, scratch.data(), 4);
+        // A page naming itself would be handed out twice.
+        params.freeListHead = next == page ? params.pageCount : next;
+    }
+    paramsChanged = true;
+    if (frame)
+        frame->SetPage(page);
+    return page;
+}
+
+void DTable::IndexesCollection::IndexFile::FreePage(uint32_t page) {
+    if (page >= params.pageCount || Reserved(page))
+        return;
+    if (page == params.pageCount - 1) {
+        int64_t size = dfile->Size();
+        if (size >= 0 && PagePosition(page) < uint64_t(size))
+            dfile->Truncate(static_cast<int64_t>(PagePosition(page)));
+        params.pageCount -= 1;
+    } else {
+        std::vector<uint8_t> zeros(pageSize, 0);
+        std::memcpy(zeros.data(), &params.freeListHead, 4);
+        WritePage(page, zeros.data());
+        params.freeListHead = page;
+    }
+    paramsChanged = true;
+}
+
+iref<FileLocker> DTable::IndexesCollection::IndexFile::FileLock(bool) { return dfile->Lock(0, DFile::kToTheEnd); }
+
+bool DTable::IndexesCollection::IndexFile::Lock(bool write) {
+    if (nesting > 0) {
+        ++nesting;
+        return true;
+    }
+    nesting = 1;
+    forWriting = write;
+    KX_Params fresh;
+    bool ok = !paramsChanged && dfile->Seek(kx::kParamsOffset) == kx::kParamsOffset;
+    if (ok) {
+        lock = FileLock(write);
+        ok = static_cast<bool>(lock) && dfile->Read(&fresh, sizeof fresh) == sizeof fresh;
+    }
+    if (!ok) {
+        lock = iref<FileLocker>();
+        nesting = 0;
+        return false;
+    }
+    params = fresh;
+    return true;
+}
+
+bool DTable::IndexesCollection::IndexFile::Unlock() {
+    if (nesting == 0)
+        return false;
+    if (--nesting > 0)
+        return true;
+    if (paramsChanged) {
+        if (dfile->Seek(kx::kParamsOffset) != kx::kParamsOffset ||
+            dfile->Write(&params, sizeof params) != sizeof params) {
+            lock = iref<FileLocker>();
+            return false;
+        }
+        paramsChanged = false;
+    }
+    lock = iref<FileLocker>();
+    return true;
+}
+
+uint32_t DTable::IndexesCollection::IndexFile::Reset(uint32_t indexCount) {
+    KX_Params old{};
+    if (dfile->Seek(kx::kParamsOffset) == kx::kParamsOffset)
+        dfile->Read(&old, sizeof old);
+    uint32_t h = kx::HeaderPages(pageSize);
+    KX_Params fresh = {kx::kParamsSize, old.structureVersion, kx::kFormatVersion, pageSize,
+                       h + indexCount,  h + indexCount,       indexCount,         h};
+    dfile->Truncate(0);
+    std::vector<uint8_t> header = IndexFileHeader(fresh);
+    dfile->Seek(0);
+    if (dfile->Write(header.data(), static_cast<uint32_t>(header.size())) != header.size())
+        ThrowIOFailure();
+    params = fresh;
+    // Written by the last unlock as well, so the file and the cache agree whoever reads first.
+    paramsChanged = true;
+    return h;
+}
