@@ -25,21 +25,28 @@
 #define DLG_PASTE PANEL_NAME(PASTE)
 #define DLG_TEXT PANEL_NAME(TEXT)
 
-// Icons: every pane's window icon, and the pictures on the buttons.
+// Icons: every pane's window icon, and the pictures on the buttons. The button pictures are numbered, their
+// names in the comments: a named icon sorts before "_1" (the program's icon) among the program's resources, and
+// Explorer shows a program's first icon as its own.
+#ifdef RC_INVOKED
+#define PANEL_ICON(id) id
+#else
+#define PANEL_ICON(id) (reinterpret_cast<const char *>(static_cast<unsigned long>(id)))
+#endif
 #define ICO_PANE PANEL_NAME(_4)
-#define ICO_LEFT PANEL_NAME(l)
-#define ICO_RIGHT PANEL_NAME(r)
-#define ICO_UP PANEL_NAME(u)
-#define ICO_DOWN PANEL_NAME(d)
-#define ICO_RESET PANEL_NAME(romb)
-#define ICO_MOVE_LEFT PANEL_NAME(lm)
-#define ICO_MOVE_RIGHT PANEL_NAME(rm)
-#define ICO_MOVE_UP PANEL_NAME(um)
-#define ICO_MOVE_DOWN PANEL_NAME(dm)
-#define ICO_TURN_LEFT PANEL_NAME(lr)
-#define ICO_TURN_RIGHT PANEL_NAME(rr)
-#define ICO_TURN_UP PANEL_NAME(ur)
-#define ICO_TURN_DOWN PANEL_NAME(dr)
+#define ICO_LEFT PANEL_ICON(301)       /* l */
+#define ICO_RIGHT PANEL_ICON(302)      /* r */
+#define ICO_UP PANEL_ICON(303)         /* u */
+#define ICO_DOWN PANEL_ICON(304)       /* d */
+#define ICO_RESET PANEL_ICON(305)      /* romb */
+#define ICO_MOVE_LEFT PANEL_ICON(306)  /* lm */
+#define ICO_MOVE_RIGHT PANEL_ICON(307) /* rm */
+#define ICO_MOVE_UP PANEL_ICON(308)    /* um */
+#define ICO_MOVE_DOWN PANEL_ICON(309)  /* dm */
+#define ICO_TURN_LEFT PANEL_ICON(310)  /* lr */
+#define ICO_TURN_RIGHT PANEL_ICON(311) /* rr */
+#define ICO_TURN_UP PANEL_ICON(312)    /* ur */
+#define ICO_TURN_DOWN PANEL_ICON(313)  /* dr */
 
 // Root pane "Control".
 #define IDC_OPEN_FILE 2000
