@@ -1,7 +1,11 @@
-// Makes a constellation from a star catalogue table: each line "name | RA h m s | Dec d m s | distance ly" becomes
-// one star at its true place around the Sun, scaled and pushed in front of the viewer so that the whole sphere
-// of neighbours fills the view at the default focal distance.
+// Makes constellations, every star at its true place around the Sun, scaled and pushed in front of the viewer:
 //   make_constellation CATALOGUE.txt OUT.Skyglass-KTBL
+//       from a catalogue table whose lines are "name | RA h m s | Dec d m s | distance ly";
+//   make_constellation --kstars stars.dat OUT.Skyglass-KTBL
+//       "the Sun's neighbourhood": every star of a KStars star catalogue (the Hipparcos and Tycho derived
+//       stars.dat of Debian's kstars-data) with a positive parallax, at 1000 / parallax (mas) parsecs;
+//   make_constellation --synthetic N OUT.Skyglass-KTBL
+//       N stars spread through the view's field from 150 to 3300 units deep, one in fifty near (a timing scene).
 #include "view/constellationfile.h"
 
 #include <cmath>
@@ -37,19 +41,83 @@ std::string Field(std::istringstream &line) {
     return f;
 }
 
-} // namespace
+// A star at `lightYears` in the direction (right ascension, declination) in hours and degrees.
+StarPoint *Placed(double hours, double degrees, double lightYears) {
+    const double pi = 3.14159265358979323846;
+    double alpha = hours * 15 * pi / 180, delta = degrees * pi / 180;
+    double d = lightYears * kUnitsPerLightYear;
+    // Equatorial axes: X toward the vernal equinox, Y 90 degrees east, Z to the north pole. The viewer looks
+    // along +Y with north up (the view's y grows downward).
+    double x = d * std::cos(delta) * std::cos(alpha);
+    double y = d * std::cos(delta) * std::sin(alpha);
+    double z = d * std::sin(delta);
+    return new StarPoint{x, -z, y + kDepth};
+}
 
-int main(int argc, char **argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: make_constellation CATALOGUE.txt OUT.Skyglass-KTBL\n");
-        return 2;
-    }
-    std::ifstream catalogue(argv[1]);
-    if (!catalogue) {
-        std::fprintf(stderr, "cannot read %s\n", argv[1]);
+// A number of fixed width at `at` in `line`; false when the line is too short or the field holds no number.
+bool Fixed(const std::string &line, size_t at, size_t width, double &value) {
+    if (line.size() < at + width)
+        return false;
+    std::string field = line.substr(at, width);
+    char *end = nullptr;
+    value = std::strtod(field.c_str(), &end);
+    return end != field.c_str();
+}
+
+// The KStars catalogue: after the '#' header, one star a line; RA as hhmmss.ss in columns 0-8, Dec as
+// sddmmss.s in columns 10-18, the parallax in milliarcseconds in columns 38-44.
+int ReadKstars(const char *path, ivec<StarPoint> &stars) {
+    std::ifstream in(path);
+    if (!in) {
+        std::fprintf(stderr, "cannot read %s\n", path);
         return 1;
     }
-    ivec<StarPoint> stars;
+    constexpr double kLightYearsPerParsec = 3.26156;
+    std::string line;
+    int lineNumber = 0;
+    while (std::getline(in, line)) {
+        ++lineNumber;
+        if (line.empty() || line[0] == '#')
+            continue;
+        double ra, dec, parallax;
+        if (!Fixed(line, 0, 9, ra) || !Fixed(line, 10, 9, dec) || !Fixed(line, 38, 7, parallax)) {
+            std::fprintf(stderr, "%s:%d: not a catalogue line\n", path, lineNumber);
+            return 1;
+        }
+        if (!(parallax > 0))
+            continue; // no distance
+        const double raH = std::floor(ra / 10000), raM = std::floor(std::fmod(ra, 10000) / 100),
+                     raS = std::fmod(ra, 100);
+        const double decAbs = std::fabs(dec), decD = std::floor(decAbs / 10000),
+                     decM = std::floor(std::fmod(decAbs, 10000) / 100), decS = std::fmod(decAbs, 100);
+        const double hours = raH + raM / 60 + raS / 3600;
+        const double degrees = (line[10] == '-' ? -1 : 1) * (decD + decM / 60 + decS / 3600);
+        stars.Add(Placed(hours, degrees, 1000 / parallax * kLightYearsPerParsec));
+    }
+    return 0;
+}
+
+int Synthetic(int n, ivec<StarPoint> &stars) {
+    stars.Reserve(n);
+    unsigned seed = 2024;
+    auto next = [&seed](int m) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(m));
+    };
+    for (int i = 0; i < n; ++i) {
+        const int z = next(50) == 0 ? 150 + next(150) : 301 + next(3000);
+        const int halfW = z * 512 / 300, halfH = z * 384 / 300;
+        stars.Add(new StarPoint{double(next(2 * halfW) - halfW), double(next(2 * halfH) - halfH), double(z)});
+    }
+    return 0;
+}
+
+int ReadCatalogue(const char *path, ivec<StarPoint> &stars) {
+    std::ifstream catalogue(path);
+    if (!catalogue) {
+        std::fprintf(stderr, "cannot read %s\n", path);
+        return 1;
+    }
     std::string text;
     int lineNumber = 0;
     while (std::getline(catalogue, text)) {
@@ -60,21 +128,39 @@ int main(int argc, char **argv) {
         std::string name = Field(line), ra = Field(line), dec = Field(line), distance = Field(line);
         double hours, degrees, lightYears = std::atof(distance.c_str());
         if (!Sexagesimal(ra, hours) || !Sexagesimal(dec, degrees) || lightYears <= 0) {
-            std::fprintf(stderr, "%s:%d: not a catalogue line\n", argv[1], lineNumber);
+            std::fprintf(stderr, "%s:%d: not a catalogue line\n", path, lineNumber);
             return 1;
         }
-        const double pi = 3.14159265358979323846;
-        double alpha = hours * 15 * pi / 180, delta = degrees * pi / 180;
-        double d = lightYears * kUnitsPerLightYear;
-        // Equatorial axes: X toward the vernal equinox, Y 90 degrees east, Z to the north pole. The viewer looks
-        // along +Y with north up (the view's y grows downward).
-        double x = d * std::cos(delta) * std::cos(alpha);
-        double y = d * std::cos(delta) * std::sin(alpha);
-        double z = d * std::sin(delta);
-        stars.Add(new StarPoint{x, -z, y + kDepth});
+        stars.Add(Placed(hours, degrees, lightYears));
     }
-    if (!SaveConstellation(nullptr, argv[2], stars))
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    ivec<StarPoint> stars;
+    int result;
+    const char *out;
+    if (argc == 4 && std::string(argv[1]) == "--kstars") {
+        result = ReadKstars(argv[2], stars);
+        out = argv[3];
+    } else if (argc == 4 && std::string(argv[1]) == "--synthetic" && std::atoi(argv[2]) > 0) {
+        result = Synthetic(std::atoi(argv[2]), stars);
+        out = argv[3];
+    } else if (argc == 3 && argv[1][0] != '-') {
+        result = ReadCatalogue(argv[1], stars);
+        out = argv[2];
+    } else {
+        std::fprintf(stderr, "usage: make_constellation CATALOGUE.txt OUT.Skyglass-KTBL\n"
+                             "       make_constellation --kstars stars.dat OUT.Skyglass-KTBL\n"
+                             "       make_constellation --synthetic N OUT.Skyglass-KTBL\n");
+        return 2;
+    }
+    if (result != 0)
+        return result;
+    if (!SaveConstellation(nullptr, out, stars))
         return 1;
-    std::printf("%d stars written to %s\n", stars.Count(), argv[2]);
+    std::printf("%d stars written to %s\n", stars.Count(), out);
     return 0;
 }

@@ -41,6 +41,9 @@ public:
     }
 
     int Count() const { return buffer.count; }
+    // Room for `count` elements in all, so that a vector whose final size is known grows once; false when the
+    // storage cannot grow (the vector is then unchanged).
+    bool Reserve(int count) { return buffer.ReserveBlocks(count) != 0; }
     // REQUIRES: 0 <= index < Count().
     T& operator[](int index) { return Data()[index]; }
     const T& operator[](int index) const { return Data()[index]; }

@@ -336,3 +336,18 @@ TEST(Map, TextKeysAreCaseSensitive) {
     EXPECT_EQ(m.Find("NAME"), nullptr);
     EXPECT_EQ(m.Find(aref<char>()), nullptr);
 }
+
+TEST(Vec, ReserveGrowsOnceForTheWholeCount) {
+    vec<int> v(16);
+    ASSERT_TRUE(v.Reserve(1000));
+    EXPECT_EQ(v.Count(), 0);
+    const int* storage = v.begin();
+    for (int i = 0; i < 1000; ++i)
+        v.Insert(-1);
+    EXPECT_EQ(v.begin(), storage); // never moved while it filled
+    EXPECT_EQ(v.Count(), 1000);
+    ASSERT_TRUE(v.Reserve(10)); // a smaller reservation keeps what is there
+    EXPECT_EQ(v.begin(), storage);
+    EXPECT_EQ(v.Count(), 1000);
+    EXPECT_FALSE(v.Reserve(-1));
+}

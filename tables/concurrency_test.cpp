@@ -68,4 +68,42 @@ TEST(TableConcurrency, AppendersAndAReaderShareOneTable) {
     EXPECT_EQ(static_cast<DTable *>(table.Get())->Info().changeCount, uint32_t(1 + writers * perWriter));
 }
 
+// A chunked scan while a chunked appender and a record-by-record appender add rows: the scan sees whole rows
+// only, and both appenders get through.
+TEST(TableConcurrency, AChunkedScanWhileChunkedAndSingleAppendsGoOn) {
+#ifdef _WIN32
+    const int bulkRows = 6000, singleRows = 300;
+#else
+    const int bulkRows = 20000, singleRows = 2000;
+#endif
+    TempPath temp, ready, stop;
+    ASSERT_TRUE(CreateThreeNumbers(temp.path, 0));
+    os::Handle reader = os::StartProcess({StressProgram(), "scan", temp.path, ready.path, stop.path});
+    ASSERT_NE(reader, os::kInvalidHandle);
+    for (int i = 0; i < 6000 && !FileExists(ready.path.c_str()); ++i)
+        os::Sleep(10);
+    ASSERT_TRUE(FileExists(ready.path.c_str()));
+    os::Handle bulk = os::StartProcess({StressProgram(), "bulkappend", temp.path, "1", std::to_string(bulkRows)});
+    os::Handle single = os::StartProcess({StressProgram(), "append", temp.path, "2", std::to_string(singleRows)});
+    ASSERT_NE(bulk, os::kInvalidHandle);
+    ASSERT_NE(single, os::kInvalidHandle);
+    EXPECT_EQ(WaitFor(bulk), 0u);
+    EXPECT_EQ(WaitFor(single), 0u);
+    os::CloseHandle(os::OpenFile(stop.path.c_str(), os::kGenericWrite, 3, os::kCreateAlways, os::kAttributeNormal));
+    EXPECT_EQ(WaitFor(reader), 0u) << "1: a torn row, 2: no change noticed";
+
+    iref<Table> table = OpenTable(nullptr, temp.path.c_str(), ktbl::kReadOnly);
+    ASSERT_TRUE(table);
+    ASSERT_EQ(table->Records()->Count(), uint32_t(bulkRows + singleRows));
+    std::set<std::pair<int, int>> rows;
+    for (iref<Table::Record> r = table->Records()->First(); r; r = r->Next()) {
+        int x = std::atoi(Text(*r, 201).c_str()), y = std::atoi(Text(*r, 202).c_str());
+        ASSERT_EQ(std::atof(Text(*r, 203).c_str()), x * 100000.0 + y);
+        rows.insert({x, y});
+    }
+    EXPECT_EQ(rows.size(), size_t(bulkRows + singleRows));
+    // One count per row stored, whichever way it was stored.
+    EXPECT_EQ(static_cast<DTable *>(table.Get())->Info().changeCount, uint32_t(1 + bulkRows + singleRows));
+}
+
 } // namespace

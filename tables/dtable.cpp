@@ -32,6 +32,23 @@ DTable::DTable(const iref<DFile> &tableFile, bool readOnly, const TableLayout &t
     indexCollection->Load(indexFile, structure.indexes);
 }
 
+const std::vector<uint8_t> &DTable::DefaultRow() {
+    // Made on first use (a table that is only opened never allocates a record), under the section: records of
+    // several threads may ask at once.
+    CritSecFrame guard(&section);
+    if (!defaultRowMade) {
+        DTable::RecordBuffer row(layout.get());
+        DTable::FieldsCollection rowFields(layout.get(), &row);
+        for (uint32_t i = 1; i <= rowFields.Count(); ++i)
+            if (iref<Table::Field> f = rowFields.Item(i))
+                f->SetDefault();
+        if (const uint8_t *bytes = row.Data())
+            defaultRow.assign(bytes, bytes + recordLength);
+        defaultRowMade = true;
+    }
+    return defaultRow;
+}
+
 DTable::~DTable() = default;
 
 iref<FileLocker> DTable::LockRecords(uint32_t first, uint32_t count, int) {
@@ -55,7 +72,12 @@ bool DTable::ReadStamp(uint32_t stamp[3]) {
     return filePointer->Seek(at) == at && filePointer->Read(stamp, kStampSize) == kStampSize;
 }
 
-bool DTable::UpdateStamp(bool bump) {
+bool DTable::UpdateStamp(bool bump) { return StampBy(bump ? 1 : 0); }
+
+bool DTable::BumpStamp(uint32_t stores) { return stores == 0 || StampBy(stores); }
+
+bool DTable::StampBy(uint32_t stores) {
+    const bool bump = stores > 0;
     if (bump && readOnly)
         return false;
     CritSecFrame guard(&section);
@@ -73,7 +95,7 @@ bool DTable::UpdateStamp(bool bump) {
             int64_t at = static_cast<int64_t>(infoPosition + kCounterOffset);
             ok = filePointer->Seek(at) == at && filePointer->Read(&counter, 4) == 4;
             uint64_t now = os::SystemTimeAsFileTime();
-            uint32_t stamp[3] = {static_cast<uint32_t>(now), static_cast<uint32_t>(now >> 32), counter + 1};
+            uint32_t stamp[3] = {static_cast<uint32_t>(now), static_cast<uint32_t>(now >> 32), counter + stores};
             at = static_cast<int64_t>(infoPosition + kStampOffset);
             ok = ok && filePointer->Seek(at) == at && filePointer->Write(stamp, kStampSize) == kStampSize;
             if (ok)

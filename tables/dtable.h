@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class DTable : public Table {
   public:
@@ -19,6 +20,7 @@ class DTable : public Table {
     class BinaryField;
     class FieldsCollection;
     class Record;
+    class BulkRecord;
     class RecordsCollection;
     class PhysicalLocator;
     class IndexesCollection;
@@ -32,6 +34,9 @@ class DTable : public Table {
 
     bool IsChanged() override;
     bool UpdateStamp(bool bump) override;
+    // Stamps the table as changed now by `stores` stores at once (counter + stores), as that many
+    // UpdateStamp(true) calls would leave it.
+    bool BumpStamp(uint32_t stores);
     bool IsReadOnly() override { return readOnly; }
     bool EditStructure(WindowHandle parent, iref<Table> *out, Table::RecordsCollection *source, bool editable) override;
 
@@ -53,13 +58,18 @@ class DTable : public Table {
     uint64_t RecordPosition(uint32_t n) const { return recordsStart + uint64_t(n - 1) * recordLength; }
     // The table's structure lists indexes: rows may not be renumbered behind them.
     bool HasIndexes() const { return !structure.indexes.empty(); }
+    // The bytes of a record whose every field holds its default, made once.
+    const std::vector<uint8_t> &DefaultRow();
     const KTBL_TableInfo &Info() const { return info; }
+    uint64_t InfoPosition() const { return infoPosition; }
     DTable::IndexesCollection &IndexesOfTable() const { return *indexCollection; }
 
   private:
     // Locks the 12 bytes of the change stamp (skipped for an exclusive table).
     iref<FileLocker> LockStamp();
     bool ReadStamp(uint32_t stamp[3]);
+    // 0: reads the stamp into the cache; n: stamps the table as changed now, counter + n.
+    bool StampBy(uint32_t stores);
 
     std::unique_ptr<DTable::FieldLayout> layout;
     std::unique_ptr<DTable::FieldsCollection> tableFields;
@@ -74,6 +84,8 @@ class DTable : public Table {
     uint64_t recordsStart;
     CritSec section;
     RealTime writeTime;
+    std::vector<uint8_t> defaultRow;
+    bool defaultRowMade = false;
     bool readOnly;
     bool skipLocks;
 };

@@ -125,6 +125,11 @@ string DTable::NumericField::Text() {
     if (!d)
         return string("");
     bool integer = Options() & ktbl::kNumberInteger, isUnsigned = Options() & ktbl::kNumberUnsigned;
+    if (!integer && Length() == 8) { // the common case, without an intermediate string
+        char text[400];
+        FormatFixed(Load<double>(d), text, sizeof text);
+        return string(text);
+    }
     std::string s;
     if (!integer) {
         switch (Length()) {
@@ -166,6 +171,14 @@ string DTable::NumericField::Text() {
     return string(s.c_str());
 }
 
+int DTable::NumericField::CopyText(char *out, int size) {
+    const uint8_t *d = Data();
+    // Real numbers of 8 bytes, the constellation's, are printed without a string; the others as Text gives them.
+    if (d && Length() == 8 && !(Options() & ktbl::kNumberInteger))
+        return FormatFixed(Load<double>(d), out, size > 0 ? static_cast<size_t>(size) : 0);
+    return Field::CopyText(out, size);
+}
+
 bool DTable::NumericField::SetText(const char *text) {
     uint8_t *d = text ? Data() : nullptr;
     if (!d)
@@ -180,8 +193,9 @@ bool DTable::NumericField::SetText(const char *text) {
             std::memcpy(d, &v, kExtendedBytes);
             return true;
         }
-        double v = std::strtod(text, &end);
-        if (*end)
+        const char *stop = nullptr;
+        double v = ParseReal(text, &stop);
+        if (*stop)
             return false;
         if (Length() == 8) {
             Store(d, v);

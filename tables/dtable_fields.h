@@ -82,6 +82,7 @@ class DTable::NumericField : public DTable::Field {
     using Field::Field;
     string Text() override;
     bool SetText(const char *text) override;
+    int CopyText(char *out, int size) override;
 };
 
 class DTable::BooleanField : public DTable::Field {

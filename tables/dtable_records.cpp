@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -85,15 +86,19 @@ bool DTable::Record::Store() {
             lock = dtable->LockRecords(number, DFile::kToTheEnd);
             if (!dtable->LockHeld(lock))
                 return Fail(ktbl::kErrorNotPositioned);
-            // Counted under the lock: another process may have appended meanwhile.
-            uint32_t n = records->Count();
+            // Counted under the lock: another process may have appended meanwhile. One size query serves the
+            // count and the end-of-file check.
+            const int64_t size = dtable->File().Size();
+            uint32_t n = records->CountOf(size);
             // Position 0 inserts at 1, so an empty table appends for every position.
             uint32_t b = static_cast<uint32_t>(std::max<uint64_t>(std::min<uint64_t>(number, uint64_t(n) + 1), 1));
             if (b == uint64_t(n) + 1) {
-                // Drops a partial trailing record and leaves the file positioned at the new row.
-                uint64_t end = dtable->RecordsStart() + uint64_t(n) * dtable->RecordLength();
-                dtable->File().Truncate(static_cast<int64_t>(end));
-                if (dtable->File().Position() != static_cast<int64_t>(end))
+                // Drops a partial trailing record and leaves the file positioned at the new row; a file that
+                // already ends there is only positioned (the end-of-file call would change nothing).
+                int64_t end = static_cast<int64_t>(dtable->RecordsStart() + uint64_t(n) * dtable->RecordLength());
+                if (size != end && dtable->File().Truncate(end) != end)
+                    return Fail(ktbl::kErrorNotPositioned);
+                if (dtable->File().Seek(end) != end)
                     return Fail(ktbl::kErrorNotPositioned);
                 isNew = false;
                 number = b;
@@ -168,16 +173,18 @@ bool DTable::Record::IsLast() {
 bool DTable::Record::SetDefaults() {
     if (!buffer.Data())
         return false;
-    for (uint32_t i = 1; i <= recordFields.Count(); ++i)
-        if (iref<Table::Field> f = recordFields.Item(i))
-            f->SetDefault();
+    // Every field's default, as each field's SetDefault leaves it, without making the field objects.
+    const std::vector<uint8_t> &defaults = dtable->DefaultRow();
+    if (!defaults.empty())
+        std::memcpy(buffer.Data(), defaults.data(), defaults.size());
     return true;
 }
 
 // --- the physical collection ---
 
-uint32_t DTable::RecordsCollection::Count() {
-    int64_t size = table->File().Size();
+uint32_t DTable::RecordsCollection::Count() { return CountOf(table->File().Size()); }
+
+uint32_t DTable::RecordsCollection::CountOf(int64_t size) const {
     if (size < 0 || static_cast<uint64_t>(size) <= table->RecordsStart())
         return 0;
     uint64_t n = (static_cast<uint64_t>(size) - table->RecordsStart()) / table->RecordLength();

@@ -68,6 +68,8 @@ class DTable::RecordsCollection : public Table::RecordsCollection {
 
     // floor((file size - record area start) / R). A count above 0xFFFFFFFF raises the I/O failure.
     uint32_t Count() override;
+    // The count a file of `size` bytes gives (Count of the file's current size).
+    uint32_t CountOf(int64_t size) const;
     iref<Table::Record> Item(uint32_t position) override;
     uint32_t PositionOf(Table::Record *record) override;
     iref<Table::Record> Blank() override;

@@ -1,7 +1,12 @@
 #include "tables/number_text.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -62,5 +67,66 @@ uint32_t ParseULong32(const char *text, const char **end) {
     return negative ? static_cast<uint32_t>(0 - static_cast<uint32_t>(m)) : static_cast<uint32_t>(m);
 }
 
-std::string PrintFixed(double value) { return Print("%f", value); }
+std::string PrintFixed(double value) {
+    char text[400];
+    int n = FormatFixed(value, text, sizeof text);
+    return std::string(text, static_cast<size_t>(std::min(n, static_cast<int>(sizeof text) - 1)));
+}
 std::string PrintFixed(long double value) { return Print("%Lf", value); }
+
+int FormatFixed(double value, char *out, size_t size) {
+    char text[400]; // the longest "%f" of a double: 309 integer digits, a sign, a point and six decimals
+    int n;
+    if (std::isfinite(value)) {
+        std::to_chars_result r = std::to_chars(text, text + sizeof text - 1, value, std::chars_format::fixed, 6);
+        n = static_cast<int>(r.ptr - text);
+    } else {
+        n = std::snprintf(text, sizeof text, "%f", value);
+        if (n < 0)
+            n = 0;
+    }
+    if (size > 0) {
+        size_t copied = std::min(static_cast<size_t>(n), size - 1);
+        std::memcpy(out, text, copied);
+        out[copied] = 0;
+    }
+    return n;
+}
+
+namespace {
+
+// The value of a plain decimal text (an optional '-', digits with an optional point, an optional exponent) when
+// from_chars reads it in range; false for every other text.
+bool ParseDecimal(const char *text, const char **end, double *value) {
+    const char *p = text;
+    if (*p == '-')
+        ++p;
+    // from_chars would take "inf", "nan" and a lone point differently; leave those to the C library.
+    if (std::isdigit(static_cast<unsigned char>(*p)) || (*p == '.' && std::isdigit(static_cast<unsigned char>(p[1])))) {
+        std::from_chars_result r = std::from_chars(text, text + std::strlen(text), *value, std::chars_format::general);
+        // A hexadecimal prefix stops from_chars at the x; out of range is the C library's to report.
+        if (r.ec == std::errc() && !(r.ptr > text && (*r.ptr == 'x' || *r.ptr == 'X'))) {
+            *end = r.ptr;
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
+double ParseReal(const char *text, const char **end) {
+    double value = 0;
+    if (ParseDecimal(text, end, &value))
+        return value;
+    char *stop = nullptr;
+    value = std::strtod(text, &stop);
+    *end = stop;
+    return value;
+}
+
+double ParseAtof(const char *text) {
+    double value = 0;
+    const char *end;
+    return ParseDecimal(text, &end, &value) ? value : std::atof(text);
+}

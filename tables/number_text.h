@@ -13,3 +13,15 @@ uint32_t ParseULong32(const char *text, const char **end);
 // "%f" of a double and "%Lf" of a long double.
 std::string PrintFixed(double value);
 std::string PrintFixed(long double value);
+
+// "%f" of `value` into `out` (NUL-terminated, cut to size - 1 characters); returns the full text's length as
+// snprintf does. Finite values take the correctly rounded std::to_chars route, which gives the C library's
+// digits; NaN and infinities are printed by the C library itself.
+int FormatFixed(double value, char *out, size_t size);
+
+// strtod of `text` (*end as strtod sets it). Plain decimal texts take the correctly rounded
+// std::from_chars route; everything else (blanks, a '+', hexadecimal, infinities, NaN, out of range) goes to the
+// C library, so the value is the same bit for bit.
+double ParseReal(const char *text, const char **end);
+// atof of `text`, by the same route (the C library's atof and strtod may differ on texts such as "inf").
+double ParseAtof(const char *text);

@@ -61,9 +61,26 @@ class Table::Field {
     // Stores the value parsed from `text`; false (nothing stored) when the text does not fit the field.
     virtual bool SetText(const char *text) = 0;
     virtual void SetDefault() = 0;
+    // The same text as Text() into `out` (NUL-terminated, cut to size - 1 characters) without making a string,
+    // for loops over many records; returns the text's full length.
+    virtual int CopyText(char *out, int size);
 };
 
 // The fields of a table or of one record, by ordinal (1..Count) or by id.
+inline int Table::Field::CopyText(char *out, int size) {
+    string text = Text();
+    int n = 0;
+    while (text.c_str()[n])
+        ++n;
+    if (size > 0) {
+        int copied = n < size - 1 ? n : size - 1;
+        for (int i = 0; i < copied; ++i)
+            out[i] = text.c_str()[i];
+        out[copied] = 0;
+    }
+    return n;
+}
+
 class Table::FieldsCollection {
   public:
     virtual ~FieldsCollection() = default;

@@ -4,6 +4,7 @@
 #include "platform/os/os.h"
 #include "tables/ktbl.h"
 #include "tables/ktbl_testing.h"
+#include "tables/number_text.h"
 
 #include <cstdlib>
 #include <string>
@@ -60,10 +61,10 @@ inline bool Set(Table::Record &record, uint32_t id, const std::string &text) {
 // Appends one row of three numbers; Store's result.
 inline bool AppendRow(Table &table, double x, double y, double z) {
     iref<Table::Record> r = table.Records()->Append();
-    char text[3][64];
-    std::snprintf(text[0], sizeof text[0], "%f", x);
-    std::snprintf(text[1], sizeof text[1], "%f", y);
-    std::snprintf(text[2], sizeof text[2], "%f", z);
+    char text[3][400]; // "%f"
+    FormatFixed(x, text[0], sizeof text[0]);
+    FormatFixed(y, text[1], sizeof text[1]);
+    FormatFixed(z, text[2], sizeof text[2]);
     return Set(*r, 201, text[0]) && Set(*r, 202, text[1]) && Set(*r, 203, text[2]) && r->Store();
 }
 

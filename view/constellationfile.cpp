@@ -3,6 +3,7 @@
 #include "appframe/vtfile/paths.h"
 #include "platform/os/os.h"
 #include "tables/ktbl.h"
+#include "view/starrows.h"
 #include "view/truncation.h"
 
 #include <cctype>
@@ -34,31 +35,6 @@ bool Fail(WindowHandle owner, const char *prefix, const char *path) {
     return false;
 }
 
-// The field's text as a number, truncated toward zero.
-int Coordinate(Table::FieldsCollection *fields, uint32_t id) {
-    iref<Table::Field> field = fields->ItemById(id);
-    return field ? TruncateToInt(std::atof(field->Text().c_str())) : 0;
-}
-
-bool StoreStar(Table &table, const StarPoint &star) {
-    iref<Table::Record> record = table.Records()->Append();
-    if (!record)
-        return false;
-    Table::FieldsCollection *fields = record->Fields();
-    const struct {
-        uint32_t id;
-        double value;
-    } values[] = {{kFieldX, star.x}, {kFieldY, star.y}, {kFieldZ, star.z}};
-    for (const auto &v : values) {
-        char text[64];
-        std::snprintf(text, sizeof text, "%f", v.value);
-        iref<Table::Field> field = fields->ItemById(v.id);
-        if (!field || !field->SetText(text))
-            return false;
-    }
-    return record->Store();
-}
-
 } // namespace
 
 bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &stars) {
@@ -80,8 +56,7 @@ bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &s
         iref<Table> table = CreateTable(&params, kCreateFlags);
         if (!table)
             return Fail(owner, "Unable to create file ", path);
-        for (int i = 0; i < stars.Count() && stored; ++i)
-            stored = StoreStar(*table, *stars[i]);
+        stored = StoreStars(*table, stars);
     } // the last handle closes the table
     // A star that could not be stored would be lost without a word: report the save as failed.
     return stored ? true : Fail(owner, "Unable to create file ", path);
@@ -97,16 +72,7 @@ bool LoadConstellation(WindowHandle owner, const char *path, ivec<StarPoint> &ta
     Table::FieldsCollection *structure = table->Fields();
     if (!structure->ItemById(kFieldX) || !structure->ItemById(kFieldY) || !structure->ItemById(kFieldZ))
         return true;
-    for (iref<Table::Record> record = table->Records()->First(); record; record = record->Next()) {
-        Table::FieldsCollection *fields = record->Fields();
-        StarPoint *star = new StarPoint{static_cast<double>(Coordinate(fields, kFieldX)),
-                                        static_cast<double>(Coordinate(fields, kFieldY)),
-                                        static_cast<double>(Coordinate(fields, kFieldZ))};
-        if (target.Add(star) < 0) {
-            delete star;
-            break;
-        }
-    }
+    ReadStars(*table, target);
     return true;
 }
 

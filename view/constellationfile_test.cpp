@@ -1,4 +1,5 @@
 #include "view/constellationfile.h"
+#include "view/starrows.h"
 
 #include "appframe/vtapp/boxrecorder.h"
 #include "appframe/vtfile/paths.h"
@@ -205,3 +206,38 @@ TEST(ConstellationName, FollowsTheSuffixRule) {
 }
 
 } // namespace
+
+namespace {
+
+struct RecordedProgress : StarProgress {
+    void Done(uint32_t done, uint32_t total) override { reports.push_back({done, total}); }
+    std::vector<std::pair<uint32_t, uint32_t>> reports;
+};
+
+} // namespace
+
+// Large constellations round trip through the bulk routes across chunk boundaries, and report their progress
+// to the scope the view sets up.
+TEST_F(ConstellationFileTest, LargeConstellationsRoundTripAndReportTheirProgress) {
+    const int n = 70000;
+    ivec<StarPoint> stars;
+    for (int i = 0; i < n; ++i)
+        Add(stars, i % 641 - 320.5, -(i % 97) + 0.25, 300 + i);
+    RecordedProgress progress;
+    ivec<StarPoint> loaded;
+    {
+        StarProgressScope scope(&progress);
+        ASSERT_TRUE(SaveConstellation(nullptr, path.c_str(), stars));
+        ASSERT_TRUE(LoadConstellation(nullptr, path.c_str(), loaded));
+    }
+    ASSERT_EQ(loaded.Count(), n);
+    for (int i = 0; i < n; i += 997) {
+        EXPECT_EQ(loaded[i]->x, static_cast<double>(static_cast<int>(stars[i]->x))) << i;
+        EXPECT_EQ(loaded[i]->y, static_cast<double>(static_cast<int>(stars[i]->y))) << i;
+        EXPECT_EQ(loaded[i]->z, stars[i]->z) << i;
+    }
+    EXPECT_EQ(loaded[n - 1]->z, 300 + n - 1);
+    const std::vector<std::pair<uint32_t, uint32_t>> expected = {{65536, n}, {65536, n}};
+    EXPECT_EQ(progress.reports, expected); // one report of each, written then read
+    EXPECT_EQ(Texts(n)[2], "70299.000000");
+}

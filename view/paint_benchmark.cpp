@@ -1,10 +1,20 @@
 // Timing of the view's painting: a 1024 x 768 view with 100,000 and 1,000,000 stars spread in front of the viewer
-// (mostly far shaded pixels, some near discs; colour and brightness on). Reports milliseconds per paint through the
-// back buffer, per paint straight to a device context, and per move-and-paint (one Right key).
+// (mostly far shaded pixels, some near discs; colour and brightness on), and the constellation file given on the
+// command line (the real sky of ./run sky). Reports milliseconds per paint through the back buffer against its
+// floor measured in the same run (the projection and the same pixels written into memory, without GDI), per
+// paint straight to a device context, and per move-and-paint (one Right key) with the move alone.
+// Usage: view_paint_benchmark [CONSTELLATION_FILE]
+#include "view/discmasks.h"
+#include "view/projection.h"
 #include "view/threedview.h"
 #include "view/viewclass.h"
+#include "view/viewmessages.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -30,6 +40,41 @@ void Fill(ThreeDView &v, int count) {
     }
 }
 
+// The floor of a paint: the background cleared, every star projected and culled as the paint does it, and its
+// pixel or disc written into memory.
+void FloorPaint(ThreeDView &v, std::vector<uint32_t> &bits, int w, int h, DiscMasks &discs) {
+    std::memset(bits.data(), 0, bits.size() * sizeof bits[0]);
+    const DirectPixels pixels{bits.data(), w, h};
+    const int n = v.visibleStars.Count();
+    const int size = static_cast<int>(v.starSize);
+    for (int i = 0; i < n; ++i) {
+        ProjectedStar s;
+        if (!ProjectStar(*v.visibleStars[i], v.focalDistance, w / 2, h / 2, size, true, s))
+            continue;
+        uint32_t colour = 0xFF0000;
+        if (!s.isNear) {
+            const int g = ShadeLevel(s.k);
+            if (g == 0)
+                continue;
+            colour = static_cast<uint32_t>(g) << 16;
+        }
+        const int r = s.radius ? s.radius : 1;
+        if ((s.isNear || s.radius > 1) && !discs.Draw(pixels, s.sx, s.sy, r, colour, colour)) {
+            // Beyond the masks: the rows of the disc that lie in the picture.
+            const long long top = std::max(0LL, static_cast<long long>(s.sy) - r),
+                            bottom = std::min(static_cast<long long>(h), static_cast<long long>(s.sy) + r);
+            for (long long y = top; y < bottom; ++y) {
+                const double dy = static_cast<double>(y - s.sy), half = std::sqrt(double(r) * r - dy * dy);
+                const long long x0 = std::max(0LL, static_cast<long long>(s.sx - half)),
+                                x1 = std::min(static_cast<long long>(w), static_cast<long long>(s.sx + half));
+                for (long long x = x0; x < x1; ++x)
+                    bits[static_cast<size_t>(y) * w + static_cast<size_t>(x)] = colour;
+            }
+        } else if (!(s.isNear || s.radius > 1) && s.sx >= 0 && s.sy >= 0 && s.sx < w && s.sy < h)
+            bits[static_cast<size_t>(s.sy) * w + s.sx] = colour;
+    }
+}
+
 template <class F> double MsPer(int rounds, F &&f) {
     const double start = Now();
     for (int i = 0; i < rounds; ++i)
@@ -37,9 +82,27 @@ template <class F> double MsPer(int rounds, F &&f) {
     return (Now() - start) / rounds;
 }
 
+void Report(const char *what, HWND window, ThreeDView *view, HDC screen, int rounds) {
+    const RECT all{0, 0, 1024, 768};
+    std::vector<uint32_t> bits(1024 * 768);
+    DiscMasks discs;
+    view->offscreenPaint = true;
+    view->PaintTo(screen, all, true); // warm-up
+    FloorPaint(*view, bits, 1024, 768, discs);
+    const double buffered = MsPer(rounds, [&] { view->PaintTo(screen, all, true); });
+    const double floor = MsPer(rounds, [&] { FloorPaint(*view, bits, 1024, 768, discs); });
+    const double direct = MsPer(1, [&] { view->PaintTo(screen, all, false); });
+    const double moveAndPaint =
+        MsPer(rounds, [&] { SendMessageA(window, WM_COMMAND, 1507, 0); }); // Right: Move, then Redraw paints
+    const double moveOnly = MsPer(rounds, [&] { view->mainGroup.StarGroup::Move(0, 0, 0, 0, 0.01, 0); });
+    std::printf("%s: paint %.1f ms (back buffer; floor %.1f ms, %.2f x floor; targets <= 33 ms and <= 1.5 x), "
+                "%.1f ms (straight to the DC); move-and-paint %.1f ms (target <= 66 ms; move alone %.1f ms)\n",
+                what, buffered, floor, buffered / floor, direct, moveAndPaint, moveOnly);
+}
+
 } // namespace
 
-int main() {
+int main(int argc, char **argv) {
     RegisterViewWindowClass();
     HWND window = CreateWindowExA(0, "3DPOINTS", "", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr,
                                   GetModuleHandleA(nullptr), nullptr);
@@ -51,21 +114,19 @@ int main() {
     ShowWindow(window, SW_SHOWNA);
     view->EndSplash(); // timed as the program paints: with the panels and the sight
     HDC screen = GetDC(window);
-    const RECT all{0, 0, 1024, 768};
-
+    char what[64];
     for (int count : {100000, 1000000}) {
         Fill(*view, count);
-        const int rounds = count > 100000 ? 5 : 20;
-        view->PaintTo(screen, all, true); // warm-up
-        const double buffered = MsPer(rounds, [&] { view->PaintTo(screen, all, true); });
-        const double direct = MsPer(count > 100000 ? 1 : 3, [&] { view->PaintTo(screen, all, false); });
-        view->offscreenPaint = true;
-        const double moveAndPaint =
-            MsPer(rounds, [&] { SendMessageA(window, WM_COMMAND, 1507, 0); }); // Right: Move, then Redraw paints
-        const double moveOnly = MsPer(rounds, [&] { view->mainGroup.StarGroup::Move(0, 0, 0, 0, 0.01, 0); });
-        std::printf("%7d stars: paint %.1f ms (back buffer), %.1f ms (straight to the DC); "
-                    "move-and-paint %.1f ms (move alone %.1f ms)\n",
-                    count, buffered, direct, moveAndPaint, moveOnly);
+        std::snprintf(what, sizeof what, "%7d stars", count);
+        Report(what, window, view, screen, count > 100000 ? 5 : 20);
+    }
+    if (argc > 1) {
+        if (SendMessageA(window, vm::Load, reinterpret_cast<WPARAM>(argv[1]), 0)) {
+            std::snprintf(what, sizeof what, "%7d stars of the sky", view->visibleStars.Count());
+            Report(what, window, view, screen, 20);
+        } else {
+            std::printf("cannot load %s\n", argv[1]);
+        }
     }
     ReleaseDC(window, screen);
     DestroyWindow(window);

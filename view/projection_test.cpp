@@ -1,6 +1,10 @@
 #include "view/exactdouble_test.h"
 #include "view/projection.h"
 #include "view/sight.h"
+#include "view/truncation.h"
+
+#include <climits>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -142,4 +146,27 @@ TEST(Sight, NoFramesLeaveItEmpty) {
     StarGroup sight;
     BuildSight(sight, 100, 80, 0, 300);
     EXPECT_EQ(sight.Count(), 0);
+}
+
+// The conversion without control-word changes gives the cast's result for every value in range, and the
+// saturated results outside it.
+TEST(Truncation, MatchesTheCastAndSaturates) {
+    const double inRange[] = {
+        0.0,           -0.0,           0.5,          -0.5,          0.9999999999999999, -0.9999999999999999,
+        1.0,           -1.0,           2.5,          -2.5,          1e9 + 0.5,          -1e9 - 0.5,
+        2147483646.99, -2147483647.99, 2147483646.0, -2147483647.0, 123456.75,          -98765.25};
+    for (double v : inRange)
+        EXPECT_EQ(TruncateToInt(v), static_cast<int>(v)) << v;
+    EXPECT_EQ(TruncateToInt(2147483647.0), INT_MAX);
+    EXPECT_EQ(TruncateToInt(1e300), INT_MAX);
+    EXPECT_EQ(TruncateToInt(-2147483648.0), INT_MIN);
+    EXPECT_EQ(TruncateToInt(-1e300), INT_MIN);
+    EXPECT_EQ(TruncateToInt(std::nan("")), 0);
+    EXPECT_EQ(TruncateToInt(HUGE_VAL), INT_MAX);
+    unsigned seed = 7;
+    for (int i = 0; i < 100000; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        const double v = (static_cast<double>(seed) - 2147483648.0) / ((seed >> 7) % 1000 + 1) + 0.25 * (seed % 5);
+        ASSERT_EQ(TruncateToInt(v), static_cast<int>(v)) << v;
+    }
 }

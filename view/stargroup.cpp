@@ -1,5 +1,6 @@
 #include "view/stargroup.h"
 
+#include "view/starslab.h"
 #include "view/truncation.h"
 
 #include <cmath>
@@ -9,6 +10,10 @@ constexpr double Pi = 3.14159265358979323846;
 
 double Whole(double v) { return static_cast<double>(TruncateToInt(v)); }
 } // namespace
+
+void* StarPoint::operator new(size_t) { return starslab::Allocate(); }
+
+void StarPoint::operator delete(void* p) noexcept { starslab::Free(p); }
 
 bool PointIterator::Process(StarPoint&) { return false; }
 
@@ -39,6 +44,7 @@ StarPoint* StarGroup::AddPoint(double x, double y, double z) {
 void StarGroup::AddPoints(vec<StarPoint*>& source) {
     // Indexes, not a cached pointer: adding a group to itself grows the very vector being read.
     const int n = source.Count();
+    points.Reserve(points.Count() + n); // grown once; without room the stars are added as room allows
     for (int i = 0; i < n; ++i) {
         const StarPoint s = *source[i];
         AddPoint(s.x, s.y, s.z);
@@ -52,15 +58,26 @@ bool StarGroup::Move(int tx, int ty, int tz, double ax, double ay, double az) {
     const bool turn = ax != 0 || ay != 0 || az != 0;
     if (!shift && !turn)
         return false;
+    const Turn turning(ax, ay, az);
     const int n = points.Count();
+    StarPoint* const* stars = points.begin();
+    if (!turn) {
+        for (int i = 0; i < n; ++i) {
+            StarPoint& p = *stars[i];
+            p.x += tx;
+            p.y += ty;
+            p.z += tz;
+        }
+        return true;
+    }
     for (int i = 0; i < n; ++i) {
-        StarPoint& p = *points[i];
+        StarPoint& p = *stars[i];
         if (shift) {
             p.x += tx;
             p.y += ty;
             p.z += tz;
         }
-        TurnPoint(p.x, p.y, p.z, ax, ay, az);
+        turning.Apply(p.x, p.y, p.z);
     }
     return true;
 }
@@ -83,14 +100,11 @@ int StarGroup::CopyTo(ivec<StarPoint>& target) {
 
 vec<StarPoint*>& StarGroup::Points() { return points; }
 
-void TurnPoint(double& x, double& y, double& z, double ax, double ay, double az) {
-    if (az != 0)
-        RotatePair(x, y, az);
-    if (ay != 0)
-        RotatePair(x, z, ay);
-    if (ax != 0)
-        RotatePair(y, z, ax);
-}
+Turn::Plane::Plane(double a) : c(std::cos(a)), s(std::sin(a)), on(a != 0) {}
+
+Turn::Turn(double ax, double ay, double az) : x_(ax), y_(ay), z_(az) {}
+
+void TurnPoint(double& x, double& y, double& z, double ax, double ay, double az) { Turn(ax, ay, az).Apply(x, y, z); }
 
 void RotatePair(double& p, double& q, double a) {
     const double r = std::sqrt(p * p + q * q);

@@ -3,11 +3,17 @@
 // transformations. Coordinates are relative to the viewer: x right, y down, z depth in front.
 #include "foundation/containers.h"
 
+#include <cstddef>
+
 // A star. Stars made from real values hold whole numbers; moves and turns give them fractions.
-struct StarPoint {
+struct StarPoint final {
     double x;
     double y;
     double z;
+
+    // Stars live in slabs (view/starslab.h); nothing derives from a star.
+    static void* operator new(size_t size);
+    static void operator delete(void* p) noexcept;
 };
 
 // A transformation applied to each star of a group in turn (Group::Apply). Its one virtual slot is Process.
@@ -55,12 +61,42 @@ class StarGroup {
     ivec<StarPoint> points;
 };
 
-// Turns a point as a star turns: by az in the (x, y) plane, then ay in (x, z), then ax in (y, z); a zero angle
-// leaves its plane untouched.
+// A turn by az in the (x, y) plane, then ay in (x, z), then ax in (y, z), each pair (p, q) becoming
+// (p cos a - q sin a, p sin a + q cos a); a zero angle leaves its plane untouched. The sines and cosines are taken
+// once, for every star the turn applies to.
+class Turn {
+  public:
+    Turn(double ax, double ay, double az);
+    void Apply(double& x, double& y, double& z) const {
+        if (z_.on)
+            z_.Rotate(x, y);
+        if (y_.on)
+            y_.Rotate(x, z);
+        if (x_.on)
+            x_.Rotate(y, z);
+    }
+    bool Any() const { return x_.on || y_.on || z_.on; }
+
+  private:
+    struct Plane {
+        explicit Plane(double a);
+        void Rotate(double& p, double& q) const {
+            const double p0 = p;
+            p = p0 * c - q * s;
+            q = p0 * s + q * c;
+        }
+        double c, s;
+        bool on;
+    };
+    Plane x_, y_, z_;
+};
+
+// Turns a point as a star turns (Turn).
 void TurnPoint(double& x, double& y, double& z, double ax, double ay, double az);
 
-// Turns the pair (p, q) by angle a, a positive angle turning p toward q. The current angle is found with atan
-// and the quadrant rules so that the results match the system's arithmetic bit for bit.
+// Turns the pair (p, q) by angle a, a positive angle turning p toward q, in polar form: the current angle is
+// found with atan and the quadrant rules, and the radius with a square root. Turn gives the same rotation to the
+// last bits.
 void RotatePair(double& p, double& q, double a);
 
 // The bounding box of the group: false with both corners (0, 0, 0) for an empty group.

@@ -1,10 +1,13 @@
 #include "view/stargroup.h"
+#include "view/starslab.h"
 #include "view/visgroup.h"
 #include "view/vtableslot_test.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <random>
 
 namespace {
 constexpr double Pi = 3.14159265358979323846;
@@ -12,7 +15,7 @@ constexpr double Pi = 3.14159265358979323846;
 // Counts the stars it sees and mirrors those with a positive x.
 class MirrorPositive : public PointIterator {
   public:
-    bool Process(StarPoint& p) override {
+    bool Process(StarPoint &p) override {
         ++seen;
         if (p.x <= 0)
             return false;
@@ -35,7 +38,7 @@ class RemovalLog : public StarGroup {
 
 TEST(StarGroup, AddPointTruncatesTowardZero) {
     StarGroup g;
-    StarPoint* p = g.AddPoint(2.9, -2.9, 0.5);
+    StarPoint *p = g.AddPoint(2.9, -2.9, 0.5);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->x, 2);
     EXPECT_EQ(p->y, -2);
@@ -46,7 +49,7 @@ TEST(StarGroup, AddPointTruncatesTowardZero) {
 
 TEST(StarGroup, AddPointSaturatesAbsurdValues) {
     StarGroup g;
-    StarPoint* p = g.AddPoint(1e300, -1e300, std::nan(""));
+    StarPoint *p = g.AddPoint(1e300, -1e300, std::nan(""));
     EXPECT_EQ(p->x, 2147483647.0);
     EXPECT_EQ(p->y, -2147483648.0);
     EXPECT_EQ(p->z, 0);
@@ -100,11 +103,55 @@ TEST(StarGroup, MoveShiftsThenTurnsInZYXOrder) {
     EXPECT_NEAR(h[0].z, 1, 1e-15);
 }
 
+TEST(StarGroup, TheQuarterTurnExampleHoldsExactly) {
+    StarGroup g;
+    g.AddPoint(10, 0, 0);
+    g.Move(0, 0, 0, 0, Pi / 2, 0);
+    volatile double quarter = Pi / 2; // the library's cosine at run time, as the turn takes it
+    EXPECT_EQ(g[0].x, 10 * std::cos(quarter));
+    EXPECT_NEAR(g[0].x, 6.1e-16, 0.05e-16);
+    EXPECT_EQ(g[0].y, 0);
+    EXPECT_EQ(g[0].z, 10);
+    // A turn by zero leaves its plane alone, bit for bit.
+    StarGroup h;
+    h.AddPoint(3, -7, 11);
+    h.Move(0, 0, 0, 0, 0.063, 0);
+    EXPECT_EQ(h[0].y, -7);
+}
+
+// The rotation formula with the sines and cosines taken once stays within a few units in the last place of the
+// polar form it replaces.
+TEST(StarGroup, MoveStaysWithinRoundingOfThePolarForm) {
+    std::mt19937 random(18);
+    std::uniform_real_distribution<double> coordinate(-1e6, 1e6), angle(-2 * Pi, 2 * Pi);
+    std::uniform_int_distribution<int> axes(1, 7);
+    double worst = 0;
+    for (int i = 0; i < 20000; ++i) {
+        StarGroup g;
+        const double x = coordinate(random), y = coordinate(random), z = coordinate(random);
+        const int on = axes(random);
+        const double ax = on & 1 ? angle(random) : 0, ay = on & 2 ? angle(random) : 0, az = on & 4 ? angle(random) : 0;
+        g.points.Add(new StarPoint{x, y, z});
+        g.Move(0, 0, 0, ax, ay, az);
+        double px = x, py = y, pz = z;
+        if (az != 0)
+            RotatePair(px, py, az);
+        if (ay != 0)
+            RotatePair(px, pz, ay);
+        if (ax != 0)
+            RotatePair(py, pz, ax);
+        const double r = std::sqrt(x * x + y * y + z * z);
+        const double d = std::max({std::fabs(g[0].x - px), std::fabs(g[0].y - py), std::fabs(g[0].z - pz)}) / r;
+        worst = std::max(worst, d);
+    }
+    EXPECT_LT(worst, 1e-14);
+}
+
 TEST(RotatePair, QuadrantsMatchTheRotationFormula) {
     struct Case {
         double p, q, a;
     } cases[] = {{3, 4, 0.3}, {-3, 4, 0.3}, {-3, -4, -1.1}, {3, -4, 2.0}, {0, 5, 0.7}, {0, -5, 0.7}, {-2, 0, 1.0}};
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         double p = c.p, q = c.q;
         RotatePair(p, q, c.a);
         EXPECT_NEAR(p, c.p * std::cos(c.a) - c.q * std::sin(c.a), 1e-12) << c.p << "," << c.q;
@@ -195,6 +242,22 @@ TEST(CenterGroup, SinglePointBoxesStayPut) {
     EXPECT_EQ(empty.Count(), 0);
 }
 
+TEST(StarSlabs, StarsShareSlabsAndAnEmptiedSlabIsGivenBack) {
+    const size_t before = starslab::Slabs();
+    {
+        StarGroup g;
+        for (int i = 0; i < 10000; ++i)
+            g.AddPoint(i, -i, 300);
+        // 2,730 stars of 24 bytes to a slab of 64 KiB.
+        EXPECT_EQ(starslab::Slabs() - before, 4u);
+        EXPECT_EQ(g[9999].x, 9999);
+        g.RemoveAt(5);
+        StarPoint *again = g.AddPoint(1, 2, 3);
+        EXPECT_EQ(again->z, 3);
+        EXPECT_EQ(starslab::Slabs() - before, 4u); // the freed cell was taken again
+    }
+    EXPECT_EQ(starslab::Slabs(), before);
+}
 namespace {
 struct TwoSlots {
     virtual void First() {}

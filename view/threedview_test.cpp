@@ -259,3 +259,57 @@ TEST(ViewPaint, BackBufferMatchesDirectPainting) {
         EXPECT_GT(lit, 100) << "the fixture should draw plenty";
     }
 }
+
+// The back buffer's fast route (star pixels and discs written into memory, discs from masks captured from
+// Ellipse) against plain GDI calls, pixel for pixel: every star size up to discs beyond the masks, every colour
+// and brightness mode, near and far stars (some cut by the window's edges), the panels in both modes and the
+// sight.
+TEST(ViewPaint, FastRouteMatchesPlainGdiInFixedScenes) {
+    const int w = 240, h = 180;
+    ViewWindow vw(w, h);
+    ThreeDView &v = *vw.view;
+    unsigned seed = 18;
+    auto next = [&seed](int n) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(n));
+    };
+    // Near stars from k = 1 (z = 300) to k = 12 (z = 25), spread past the edges; far ones out to z = 6000.
+    for (int i = 0; i < 400; ++i) {
+        const int z = 25 + next(276);
+        v.mainGroup.AddPoint(next(3 * z) - 3 * z / 2, next(2 * z) - z, z);
+    }
+    for (int i = 0; i < 4000; ++i) {
+        const int z = 301 + next(5700);
+        v.mainGroup.AddPoint(next(2 * z) - z, next(2 * z) - z, z);
+        if (i == 2000) // a disc that covers the picture from size 2 on, then stars drawn over it
+            v.mainGroup.AddPoint(1, -1, 28);
+    }
+    v.previewGroup.AddPoint(5, 5, 300);
+    v.previewGroup.AddPoint(-20, 7, 150);
+    v.pasteZoom = 1.5;
+    struct Look {
+        unsigned osd; // the four panels' modes
+        int sight;    // shapes
+    } looks[] = {{vm::OsdAllNormal, 7}, {vm::OsdAllDotted, 3}, {0, 0}};
+    for (const Look &look : looks) {
+        SendMessageA(vw.window, vm::SetOsdModes, vm::OsdAllMask, look.osd);
+        v.sightShapes = look.sight;
+        v.sightFrames = 3;
+        v.RebuildSight();
+        for (int size : {1, 2, 3, 5, 8, 13})
+            for (int mode = 0; mode < 4; ++mode) {
+                v.colorOn = mode & 1;
+                v.brightnessOn = mode & 2;
+                v.starSize = size;
+                Picture plain(w, h), fast(w, h);
+                const RECT all{0, 0, w, h};
+                v.PaintTo(plain.dc, all, false);
+                v.PaintTo(fast.dc, all, true);
+                int differences = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        differences += plain.At(x, y) != fast.At(x, y);
+                EXPECT_EQ(differences, 0) << "osd " << look.osd << " size " << size << " mode " << mode;
+            }
+    }
+}

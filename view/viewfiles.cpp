@@ -1,5 +1,6 @@
 // The view's side of constellation files: load and save messages, the path and the name.
 #include "view/constellationfile.h"
+#include "view/statusprogress.h"
 #include "view/threedview.h"
 #include "view/viewclass.h"
 
@@ -10,10 +11,13 @@ bool ThreeDView::LoadFile(const char *path) {
     ivec<StarPoint> loaded; // the view stays as it was unless the whole file was read
     {
         CursorKeeper wait(ViewWaitCursor());
+        StatusProgress progress(*this, false);
+        StarProgressScope shown(&progress);
         if (!LoadConstellation(Handle(), path, loaded))
             return false;
     }
     ClearAll();
+    visibleStars.Reserve(loaded.Count()); // both lists grow once
     mainGroup.AddPoints(loaded);
     SetPath(path);
     modified = false;
@@ -25,6 +29,8 @@ bool ThreeDView::SaveFile(const char *path) {
     bool saved;
     {
         CursorKeeper wait(ViewWaitCursor());
+        StatusProgress progress(*this, true);
+        StarProgressScope shown(&progress);
         saved = SaveConstellation(Handle(), path, mainGroup.Points());
     }
     SetPath(path);

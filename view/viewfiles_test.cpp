@@ -2,6 +2,7 @@
 #include "appframe/vtfile/paths.h"
 #include "platform/os/os.h"
 #include "view/constellationfile.h"
+#include "view/statusprogress.h"
 #include "view/viewmessages.h"
 #include "view/viewtestwindow.h"
 
@@ -104,3 +105,24 @@ TEST_F(ViewFilesTest, ASaveOverAReadOnlyFileTakesTheNameButStaysModified) {
 }
 
 } // namespace
+
+TEST_F(ViewFilesTest, LongWorkShowsItsProgressInTheStatusLineAndThenTheStatusAgain) {
+    const std::string before = Status();
+    {
+        StatusProgress progress(*view.view, false, 0);
+        progress.Done(65536, 100000);
+        EXPECT_EQ(Status(), "Reading stars: 65536 of 100000");
+    }
+    EXPECT_EQ(Status(), before);
+    {
+        StatusProgress progress(*view.view, true, 0);
+        progress.Done(3, 4);
+        EXPECT_EQ(Status(), "Writing stars: 3 of 4");
+    }
+    {
+        StatusProgress quick(*view.view, true, 60000); // work that ends before the moment passes shows nothing
+        quick.Done(3, 4);
+        EXPECT_EQ(Status(), before);
+    }
+    EXPECT_EQ(Status(), before);
+}

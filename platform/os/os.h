@@ -118,7 +118,13 @@ uint64_t SystemTimeAsFileTime();
 // reach the paths Windows takes when a read meets another process's byte-range lock (33), which Wine does not
 // enforce.
 void FailNextReads(uint32_t count, uint32_t code);
+
+// How often the file calls below were made by this process, for tests of what the engines ask of the system.
+enum class FileCall { GetFileSize, SetEndOfFile, LockFile, UnlockFile, ReadFile, WriteFile, Count };
+uint64_t FileCalls(FileCall call);
+
 namespace detail {
+void CountFileCall(FileCall call);
 // True (with the last error set) when an injected failure is due; called first by ReadFile.
 bool InjectedReadFailure();
 } // namespace detail

@@ -185,6 +185,7 @@ bool CloseHandle(Handle h) {
 }
 
 bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
+    detail::CountFileCall(FileCall::ReadFile);
     if (detail::InjectedReadFailure()) {
         *done = 0;
         return false;
@@ -207,6 +208,7 @@ bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
 }
 
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
+    detail::CountFileCall(FileCall::WriteFile);
     uint32_t total = 0;
     while (total < n) {
         ssize_t w = ::write(Fd(h), static_cast<const char *>(buffer) + total, n - total);
@@ -234,6 +236,7 @@ bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t *position) 
 }
 
 bool GetFileSize(Handle h, uint64_t *size) {
+    detail::CountFileCall(FileCall::GetFileSize);
     struct stat st;
     if (::fstat(Fd(h), &st) != 0)
         return FailErrno();
@@ -242,6 +245,7 @@ bool GetFileSize(Handle h, uint64_t *size) {
 }
 
 bool SetEndOfFile(Handle h) {
+    detail::CountFileCall(FileCall::SetEndOfFile);
     off_t here = ::lseek(Fd(h), 0, SEEK_CUR);
     if (here < 0 || ::ftruncate(Fd(h), here) != 0)
         return FailErrno();
@@ -259,6 +263,7 @@ bool GetFileWriteTime(Handle h, uint64_t *filetime) {
 }
 
 bool LockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
+    detail::CountFileCall(FileCall::LockFile);
     struct flock fl;
     if (!Range(offLow, offHigh, lenLow, lenHigh, &fl))
         return Fail(error::InvalidParameter);
@@ -274,6 +279,7 @@ bool LockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint
 }
 
 bool UnlockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
+    detail::CountFileCall(FileCall::UnlockFile);
     struct flock fl;
     if (!Range(offLow, offHigh, lenLow, lenHigh, &fl))
         return Fail(error::NotLocked);

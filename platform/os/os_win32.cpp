@@ -59,6 +59,7 @@ Handle DuplicateHandle(Handle h) {
 bool CloseHandle(Handle h) { return ::CloseHandle(H(h)) != 0; }
 
 bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
+    detail::CountFileCall(FileCall::ReadFile);
     if (detail::InjectedReadFailure()) {
         *done = 0;
         return false;
@@ -70,6 +71,7 @@ bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
 }
 
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
+    detail::CountFileCall(FileCall::WriteFile);
     DWORD put = 0;
     BOOL ok = ::WriteFile(H(h), buffer, n, &put, nullptr);
     *done = put;
@@ -86,6 +88,7 @@ bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t *position) 
 }
 
 bool GetFileSize(Handle h, uint64_t *size) {
+    detail::CountFileCall(FileCall::GetFileSize);
     LARGE_INTEGER s;
     if (!::GetFileSizeEx(H(h), &s))
         return false;
@@ -93,7 +96,10 @@ bool GetFileSize(Handle h, uint64_t *size) {
     return true;
 }
 
-bool SetEndOfFile(Handle h) { return ::SetEndOfFile(H(h)) != 0; }
+bool SetEndOfFile(Handle h) {
+    detail::CountFileCall(FileCall::SetEndOfFile);
+    return ::SetEndOfFile(H(h)) != 0;
+}
 bool FlushFileBuffers(Handle h) { return ::FlushFileBuffers(H(h)) != 0; }
 
 bool GetFileWriteTime(Handle h, uint64_t *filetime) {
@@ -105,10 +111,12 @@ bool GetFileWriteTime(Handle h, uint64_t *filetime) {
 }
 
 bool LockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
+    detail::CountFileCall(FileCall::LockFile);
     return ::LockFile(H(h), offLow, offHigh, lenLow, lenHigh) != 0;
 }
 
 bool UnlockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
+    detail::CountFileCall(FileCall::UnlockFile);
     return ::UnlockFile(H(h), offLow, offHigh, lenLow, lenHigh) != 0;
 }
 

@@ -36,6 +36,8 @@ bool BlockBuffer::Reserve(int needed) {
     return true;
 }
 
+int BlockBuffer::ReserveBlocks(int blocks) { return blocks < 0 ? 0 : Reserve(blocks) ? 1 : 0; }
+
 int BlockBuffer::InsertBlocks(const void* src, int pos, int blocks) {
     if (blocks < 0)
         return 0;

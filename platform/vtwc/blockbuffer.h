@@ -28,6 +28,11 @@ public:
     // blocks of another size): returns nonzero on success, 0 when blocks are held or the size is below 1.
     int SetBlockSize(int newBlockSize);
 
+    // Makes room for `blocks` blocks in all, so that insertions up to that count do not grow the storage again
+    // (a vector whose final size is known grows once). The count does not change. Returns nonzero on success;
+    // 0 with the buffer unchanged when the size would overflow or the storage cannot grow.
+    int ReserveBlocks(int blocks);
+
     // Removes every block and releases the storage.
     void Release();
 

@@ -69,7 +69,8 @@ LRESULT CALLBACK DSubclassWindow::SubclassProc(HWND window, UINT message, WPARAM
         object->Desubclassing();
         RemovePropA(window, kOriginalProcedure);
         object->SetHandle(nullptr);
-        delete object;
+        if (object->deleteWithWindow)
+            delete object;
     }
     return result;
 }

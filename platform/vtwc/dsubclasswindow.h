@@ -29,6 +29,10 @@ class DSubclassWindow : public DWindow {
     // The subclass object of `window`, or null.
     static DSubclassWindow *SubclassFromHandle(HWND window);
 
+  protected:
+    // For objects whose owner keeps them (DSubclassDialog): the window's end detaches but does not delete.
+    bool deleteWithWindow = true;
+
   private:
     int transparency;
     bool subclassed = false;

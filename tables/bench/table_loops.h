@@ -13,7 +13,7 @@ using Clock = std::chrono::steady_clock;
 
 inline double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
-// Stores n rows of three "%f" values through the engine; seconds taken.
+// Stores n rows of three "%f" values (by the program's own route) through the engine; seconds taken.
 inline double EngineStore(const std::string &path, uint32_t flags, int n) {
     iref<Table> table = table_testing::CreateThreeNumbers(path, flags);
     if (!table)
@@ -25,7 +25,7 @@ inline double EngineStore(const std::string &path, uint32_t flags, int n) {
     return Seconds(start);
 }
 
-// Reads every row back (First ... Next, Text, atof); seconds taken.
+// Reads every row back (First ... Next, Text, atof by the program's own route); seconds taken.
 inline double EngineRead(const std::string &path, uint32_t flags, int n) {
     iref<Table> table = OpenTable(nullptr, path.c_str(), flags);
     if (!table)
@@ -35,8 +35,8 @@ inline double EngineRead(const std::string &path, uint32_t flags, int n) {
     int rows = 0;
     for (iref<Table::Record> r = table->Records()->First(); r; r = r->Next(), ++rows) {
         Table::FieldsCollection &f = *r->Fields();
-        sum += std::atof(f.ItemById(201)->Text().c_str()) + std::atof(f.ItemById(202)->Text().c_str()) +
-               std::atof(f.ItemById(203)->Text().c_str());
+        sum += ParseAtof(f.ItemById(201)->Text().c_str()) + ParseAtof(f.ItemById(202)->Text().c_str()) +
+               ParseAtof(f.ItemById(203)->Text().c_str());
     }
     double s = Seconds(start);
     if (rows != n || sum < 0)
@@ -54,8 +54,9 @@ struct RawFile {
 
 constexpr uint32_t kR = 24, kStart = 1024, kStamp = 292;
 
-// The calls one append makes: count, whole-file lock, end of file, the row, unlock; then the stamp's lock, read,
-// write and unlock, and the last-write time.
+// The calls one append makes: the whole-file lock (with its size check), the count, the row at the end (the
+// file already ends there, so no end-of-file call), unlock; then the stamp's lock, read, write and unlock, and
+// the last-write time. Without locks (an exclusive table) the locks and their size checks go.
 inline double ProtocolStore(const std::string &path, int n, bool locks) {
     RawFile f(path);
     uint8_t row[kR] = {};
@@ -65,14 +66,12 @@ inline double ProtocolStore(const std::string &path, int n, bool locks) {
     os::SetEndOfFile(f.h);
     Clock::time_point start = Clock::now();
     for (int i = 0; i < n; ++i) {
-        os::GetFileSize(f.h, &size);
-        os::GetFileSize(f.h, &size);
-        if (locks)
+        if (locks) {
+            os::GetFileSize(f.h, &size);
             os::LockFile(f.h, 0, 0, 0xFFFFFFFFu, 0);
+        }
         os::GetFileSize(f.h, &size);
         os::SetFilePointer(f.h, static_cast<int64_t>(size), os::kBegin, &at);
-        os::SetEndOfFile(f.h);
-        os::SetFilePointer(f.h, 0, os::kCurrent, &at);
         os::WriteFile(f.h, row, kR, &done);
         if (locks) {
             os::UnlockFile(f.h, 0, 0, 0xFFFFFFFFu, 0);

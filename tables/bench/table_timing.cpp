@@ -1,27 +1,41 @@
 // Store and read speed of the table engine against the bare system-call protocol, as a plain timing program
-// (it runs under Wine, where Google Benchmark is not built). Usage: table_timing [N]
+// (it runs under Wine, where Google Benchmark is not built). The engine and its loop take turns, five rounds each,
+// and the medians are compared, so that a busy machine weighs on both alike. Usage: table_timing [N]
 #include "tables/bench/table_loops.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
+
+namespace {
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+} // namespace
 
 int main(int argc, char **argv) {
     using namespace table_loops;
     int n = argc > 1 ? std::atoi(argv[1]) : 100000;
-    table_testing::TempPath a, b, c, d;
-    double store = EngineStore(a.path, 0, n);
-    double read = EngineRead(a.path, ktbl::kReadOnly, n);
-    double exclusive = EngineStore(b.path, ktbl::kExclusive, n);
-    double pStore = ProtocolStore(c.path, n, true);
-    double pNoLocks = ProtocolStore(d.path, n, false);
-    double pRead = ProtocolRead(c.path, n);
+    std::vector<double> store, read, exclusive, pStore, pNoLocks, pRead;
+    for (int round = 0; round < 5; ++round) {
+        table_testing::TempPath a, b, c, d;
+        store.push_back(EngineStore(a.path, 0, n));
+        pStore.push_back(ProtocolStore(c.path, n, true));
+        read.push_back(EngineRead(a.path, ktbl::kReadOnly, n));
+        pRead.push_back(ProtocolRead(c.path, n));
+        exclusive.push_back(EngineStore(b.path, ktbl::kExclusive, n));
+        pNoLocks.push_back(ProtocolStore(d.path, n, false));
+    }
     auto us = [n](double s) { return s * 1e6 / n; };
-    std::printf("records: %d\n", n);
-    std::printf("store: engine %.2f us, protocol %.2f us, ratio %.2f (%.0f records/s)\n", us(store), us(pStore),
-                store / pStore, n / store);
-    std::printf("read:  engine %.2f us, protocol %.2f us, ratio %.2f (%.0f records/s)\n", us(read), us(pRead),
-                read / pRead, n / read);
-    std::printf("exclusive store: engine %.2f us, loop without locks %.2f us, ratio %.2f\n", us(exclusive),
-                us(pNoLocks), exclusive / pNoLocks);
+    const double s = Median(store), r = Median(read), e = Median(exclusive), ps = Median(pStore), pr = Median(pRead),
+                 pn = Median(pNoLocks);
+    std::printf("records: %d (medians of 5 rounds; target: every ratio <= 1.1)\n", n);
+    std::printf("store: engine %.2f us, protocol %.2f us, ratio %.2f (%.0f records/s)\n", us(s), us(ps), s / ps, n / s);
+    std::printf("read:  engine %.2f us, protocol %.2f us, ratio %.2f (%.0f records/s)\n", us(r), us(pr), r / pr, n / r);
+    std::printf("exclusive store: engine %.2f us, loop without locks %.2f us, ratio %.2f\n", us(e), us(pn), e / pn);
     return 0;
 }

@@ -1,0 +1,69 @@
+#include "tables/record_bulk.h"
+
+#include "tables/dtable_bulk.h"
+#include "tables/dtable_records.h"
+
+#include <typeinfo>
+
+namespace {
+
+// Any collection: First, then Next.
+class RecordByRecordScan : public RecordScan {
+  public:
+    explicit RecordByRecordScan(Table::RecordsCollection *records) : records(records) {}
+    Table::Record *Next() override {
+        current = started ? (current ? current->Next() : iref<Table::Record>()) : records->First();
+        started = true;
+        return current.Get();
+    }
+    uint32_t Total() override { return records->Count(); }
+
+  private:
+    Table::RecordsCollection *records;
+    iref<Table::Record> current;
+    bool started = false;
+};
+
+// Any collection: Append, then Store, per row.
+class RecordByRecordAppender : public RecordAppender {
+  public:
+    explicit RecordByRecordAppender(Table::RecordsCollection *records) : records(records), row(records->Append()) {}
+    Table::Record *Row() override { return row.Get(); }
+    bool Add() override {
+        if (!row || !row->Store())
+            return false;
+        ++stored;
+        row = records->Append();
+        return true;
+    }
+    bool Finish() override { return true; }
+    uint32_t Stored() override { return stored; }
+
+  private:
+    Table::RecordsCollection *records;
+    iref<Table::Record> row;
+    uint32_t stored = 0;
+};
+
+// The engine's own physical collection, not one derived from it (an index order replaces its operations).
+DTable::RecordsCollection *Physical(Table::RecordsCollection *records) {
+    return records && typeid(*records) == typeid(DTable::RecordsCollection)
+               ? static_cast<DTable::RecordsCollection *>(records)
+               : nullptr;
+}
+
+} // namespace
+
+iref<RecordScan> ScanRecords(Table::RecordsCollection *records) {
+    if (DTable::RecordsCollection *physical = Physical(records))
+        return iref<RecordScan>(new ChunkedRecordScan(physical));
+    return iref<RecordScan>(new RecordByRecordScan(records));
+}
+
+iref<RecordAppender> AppendRecords(Table::RecordsCollection *records) {
+    DTable::RecordsCollection *physical = Physical(records);
+    // Every store of a table with indexes updates them record by record.
+    if (physical && !physical->Owner()->HasIndexes())
+        return iref<RecordAppender>(new ChunkedRecordAppender(physical));
+    return iref<RecordAppender>(new RecordByRecordAppender(records));
+}
