@@ -274,3 +274,44 @@ TEST(PanelPaste, KindsEnabledByWhatIsOfferedAndLeftAloneWhileVisible) {
     SendMessageA(pane, vm::PasteDropped, 0, 0);
     EXPECT_FALSE(paste->IsVisible());
 }
+
+namespace {
+struct ChildCheck {
+    RECT client;
+    int outside = 0;
+    int count = 0;
+};
+
+BOOL CALLBACK CheckChild(HWND child, LPARAM data) {
+    auto &c = *reinterpret_cast<ChildCheck *>(data);
+    RECT r;
+    GetWindowRect(child, &r);
+    ++c.count;
+    // One pixel of slack: a stack of buttons that fills its pane exactly in dialog units may round one pixel over.
+    if (r.left < c.client.left || r.top < c.client.top || r.right > c.client.right + 1 ||
+        r.bottom > c.client.bottom + 1)
+        ++c.outside;
+    return TRUE;
+}
+} // namespace
+
+TEST(PaneTemplates, EveryPaneHasItsCaptionAndItsControlsInsideIt) {
+    Frame f;
+    const char *captions[12] = {"File",  "Display", "Edit",  "Movement", "Special", "OSD",
+                                "Sight", "Window",  "Stars", "Zoom",     "Paste",   "Text"};
+    for (int i = 0; i < 12; ++i) {
+        std::unique_ptr<DlgPane> pane(MakePane(i, f.view.window));
+        ASSERT_TRUE(pane) << i;
+        char caption[32] = "";
+        pane->GetText(caption, sizeof caption);
+        EXPECT_STREQ(caption, captions[i]);
+        const LONG style = pane->GetWindowLong(GWL_STYLE);
+        EXPECT_EQ(style & (WS_POPUP | WS_CAPTION | WS_SYSMENU), WS_POPUP | WS_CAPTION | WS_SYSMENU) << captions[i];
+        ChildCheck c;
+        pane->ClientRect(c.client);
+        MapWindowPoints(pane->Handle(), nullptr, reinterpret_cast<POINT *>(&c.client), 2);
+        EnumChildWindows(pane->Handle(), CheckChild, reinterpret_cast<LPARAM>(&c));
+        EXPECT_GT(c.count, 0) << captions[i];
+        EXPECT_EQ(c.outside, 0) << captions[i] << ": every control within the pane";
+    }
+}
