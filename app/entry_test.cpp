@@ -175,4 +175,47 @@ TEST_F(EntryTest, WhateverEscapesReachesOneOfTheThreeErrorBoxes) {
     }
 }
 
+// A modal loop of its own (as the window menu's or a box's) that ends only on the quit message, at most
+// after `ms`; true when the quit message ended it. The quit message is posted on, as such loops do.
+bool RunNestedLoopUntilQuit(DWORD ms) {
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (GetTickCount() - start < ms) {
+        if (!PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            MsgWaitForMultipleObjects(0, nullptr, FALSE, 50, QS_ALLINPUT);
+            continue;
+        }
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(static_cast<int>(msg.wParam));
+            return true;
+        }
+        DispatchMessageA(&msg);
+    }
+    return false;
+}
+
+HWND closingFrame = nullptr;
+bool nestedLoopEnded = false;
+
+void CALLBACK CloseFromANestedLoop(HWND, UINT, UINT_PTR timer, DWORD) {
+    KillTimer(nullptr, timer);
+    PostMessageA(closingFrame, WM_CLOSE, 0, 0);
+    nestedLoopEnded = RunNestedLoopUntilQuit(5000);
+}
+
+TEST_F(EntryTest, ClosingForGoodFromInsideANestedLoopEndsTheRun) {
+    nestedLoopEnded = false;
+    RecordingView::onCreate = [](RecordingView &view) {
+        view.onAttached = [](RecordingView &, HWND frame) {
+            closingFrame = frame;
+            SetTimer(nullptr, 0, 1, CloseFromANestedLoop); // runs inside the entry's loop
+        };
+    };
+    EXPECT_EQ(Run(""), 0);
+    RecordingView::onCreate = nullptr;
+    EXPECT_TRUE(nestedLoopEnded) << "the nested loop was left running after its main window went";
+    EXPECT_EQ(App().windowMode, AppState::Ended);
+    EXPECT_TRUE(boxes.boxes.empty());
+}
+
 } // namespace

@@ -4,6 +4,9 @@
 
 #include <commdlg.h>
 
+#include <cstring>
+#include <string>
+
 namespace {
 
 // Filter pairs, each text terminated, the list closed by an empty text.
@@ -39,7 +42,7 @@ class CommonFileDialogs : public FileDialogs {
         ofn.Flags = flags;
         if (!dialog(&ofn))
             return string("");
-        return string(name);
+        return WithExtensionCaseOf(name, kConstellationExtension);
     }
 };
 
@@ -48,6 +51,14 @@ FileDialogs *replacement = nullptr;
 } // namespace
 
 FileDialogs::~FileDialogs() = default;
+
+string WithExtensionCaseOf(const char *name, const char *extension) {
+    const size_t n = std::strlen(name), e = std::strlen(extension);
+    if (n <= e || _stricmp(name + n - e, extension) != 0)
+        return string(name);
+    std::string exact(name, n - e);
+    return string((exact + extension).c_str());
+}
 
 FileDialogs *SetFileDialogs(FileDialogs *dialogs) {
     FileDialogs *previous = replacement;

@@ -15,3 +15,7 @@ class FileDialogs {
 // The common dialogs (null restores them); returns the previous replacement or null.
 FileDialogs *SetFileDialogs(FileDialogs *dialogs);
 FileDialogs &CurrentFileDialogs();
+
+// `name` with an extension equal to `extension` but for case written as `extension` is (Wine's Save dialog appends
+// the default extension in lower case; file names ignore case, so the file is the same). Other names unchanged.
+string WithExtensionCaseOf(const char *name, const char *extension);

@@ -45,8 +45,14 @@ Skyglass::Skyglass(HWND window, WPARAM) : DControl(window) {
 }
 
 Skyglass::~Skyglass() {
-    if (!switching)
+    if (!switching) {
         App().windowMode = AppState::Ended;
+        // Closed for good from inside a nested loop (the window menu, a box or a dialog still running): ending
+        // the menu and posting the quit message unwinds every such loop, so the process cannot stay behind
+        // without a window.
+        EndMenu();
+        PostQuitMessage(0);
+    }
     if (accelerators)
         DestroyAcceleratorTable(accelerators);
 }

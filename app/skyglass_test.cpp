@@ -331,3 +331,18 @@ TEST_F(MainWindowTest, WithoutAViewNothingIsSent) {
 }
 
 } // namespace
+
+TEST(FileDialogNames, TheDefaultExtensionKeepsItsExactCase) {
+    const struct {
+        const char *chosen, *expected;
+    } cases[] = {
+        {"Z:\\tmp\\orbit.skyglass-ktbl", "Z:\\tmp\\orbit.Skyglass-KTBL"}, // as the dialog appends it
+        {"Z:\\tmp\\orbit.Skyglass-KTBL", "Z:\\tmp\\orbit.Skyglass-KTBL"},
+        {"Z:\\tmp\\orbit.KTBL", "Z:\\tmp\\orbit.KTBL"}, // another extension stays
+        {"Z:\\tmp\\orbit.old-skyglass-ktbl", "Z:\\tmp\\orbit.old-skyglass-ktbl"},
+        {".skyglass-ktbl", ".skyglass-ktbl"}, // nothing before it: left alone
+        {"orbit", "orbit"},
+    };
+    for (const auto &c : cases)
+        EXPECT_STREQ(WithExtensionCaseOf(c.chosen, ".Skyglass-KTBL").c_str(), c.expected) << c.chosen;
+}

@@ -132,12 +132,14 @@ iref<FileLocker> DFile::Lock(int64_t offset, uint32_t length) {
             count = 0xFFFFFFFFu - low;
 
         iref<CritSecFrame> frame(new CritSecFrame(&section));
+        bool ownRange = !ReleaseUnreleased(at, count);
         if (os::LockFile(handle.Get(), low, high, count, 0)) {
             ++lockCount;
             return iref<FileLocker>(new FileLocker(this, low, high, count, 0, frame));
         }
         uint32_t error = os::LastError();
-        if (error == os::error::LockViolation) {
+        // A conflict with this handle's own unreleased range would never pass: it is a failure like any other.
+        if (error == os::error::LockViolation && !ownRange) {
             // Still inside the section, so this process's other threads queue behind the retry.
             os::Sleep(static_cast<uint32_t>(std::rand() % 10));
             continue;
@@ -149,6 +151,21 @@ iref<FileLocker> DFile::Lock(int64_t offset, uint32_t length) {
         DebugBox(text.c_str());
         return iref<FileLocker>();
     }
+}
+
+bool DFile::ReleaseUnreleased(uint64_t at, uint64_t length) {
+    for (auto r = unreleased.begin(); r != unreleased.end();) {
+        uint64_t begin = uint64_t(r->offsetHigh) << 32 | r->offsetLow;
+        if (begin >= at + length || at >= begin + r->length) {
+            ++r;
+            continue;
+        }
+        if (!os::UnlockFile(handle.Get(), r->offsetLow, r->offsetHigh, r->length, 0))
+            return false;
+        --lockCount;
+        r = unreleased.erase(r);
+    }
+    return true;
 }
 
 DFile *DFile::Duplicate() const {
@@ -171,6 +188,7 @@ FileLocker::~FileLocker() {
         --file->lockCount;
     } else {
         uint32_t error = os::LastError();
+        file->unreleased.push_back({offsetLow, offsetHigh, lengthLow});
         os::DebugHook();
         aref<char> text = Format(
             1024, "UnlockFile returns %u on handle x%X (OffsetLow:x%x, OffsetHigh:x%x, NumberLow:x%x, NumberHigh:x%x)",

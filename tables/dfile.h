@@ -15,6 +15,16 @@
 
 [[noreturn]] void ThrowIOFailure();
 
+// For the engine's callers: runs `work` and returns its result, an I/O failure it raises becoming false with the
+// reason left in the last error.
+template <class Work> bool WithoutIOFailure(Work &&work) {
+    try {
+        return work();
+    } catch (bool) {
+        return false;
+    }
+}
+
 // A recursive critical section.
 class CritSec {
   public:
@@ -97,6 +107,15 @@ class DFile {
   private:
     friend class FileLocker;
 
+    // A range whose unlock failed: this handle still holds it.
+    struct Unreleased {
+        uint32_t offsetLow, offsetHigh, length;
+    };
+    // Unlocks the unreleased ranges that overlap [at, at + length): a lock of them through this handle would wait
+    // for itself for ever. False if one of them still cannot be unlocked.
+    bool ReleaseUnreleased(uint64_t at, uint64_t length);
+
+    std::vector<Unreleased> unreleased;
     string path;
     string displayName;
     AHandle handle;

@@ -292,3 +292,27 @@ TEST(DFile, TemporaryFileGoesWithItsObjectButNotWithDuplicatesInASet) {
     temp.reset();
     EXPECT_FALSE(Exists(path));
 }
+
+// Windows refuses a handle's lock of a range the same handle still holds: after an unlock that failed, the next
+// lock of that range would wait for itself for ever. It releases the range first.
+TEST(DFileLock, ARangeWhoseUnlockFailedIsReleasedBeforeItIsLockedAgain) {
+    TestFile t(1000);
+    ASSERT_TRUE(t.file);
+    BoxRecorder boxes;
+    {
+        os::FaultPlan plan(os::Fault::Unlock, 1, os::error::NotLocked);
+        iref<FileLocker> lock = t.file->Lock(292, 12);
+        ASSERT_TRUE(lock);
+    }
+    ASSERT_EQ(boxes.boxes.size(), 1u); // the unlock's debug box
+    EXPECT_EQ(t.file->LockCount(), 1u);
+    EXPECT_EQ(ProbeFromAnotherProcess(t.path, {{292, 12}}), 0u); // still held
+    {
+        iref<FileLocker> again = t.file->Lock(290, 20);
+        ASSERT_TRUE(again);
+        EXPECT_EQ(t.file->LockCount(), 1u);
+    }
+    EXPECT_EQ(t.file->LockCount(), 0u);
+    EXPECT_EQ(ProbeFromAnotherProcess(t.path, {{290, 20}}), 1u);
+    EXPECT_EQ(boxes.boxes.size(), 1u);
+}

@@ -15,6 +15,30 @@ constexpr uint32_t kStampOffset = 12; // in the information block: change time (
 constexpr uint32_t kCounterOffset = 20;
 constexpr uint32_t kStampSize = 12;
 
+// Appends every source record to `copy`, each mapped field set from its old field's text. False at the first
+// record that could not be made, read or stored.
+bool CopyRecords(Table::RecordsCollection &source, Table &copy, const std::vector<int32_t> &fieldMap) {
+    uint32_t fieldCount = copy.Fields()->Count(), copied = 0;
+    for (iref<Table::Record> from = source.First(); from; from = from->Next(), ++copied) {
+        iref<Table::Record> to = copy.Records()->Append();
+        if (!to)
+            return false;
+        for (uint32_t i = 1; i <= fieldCount && i <= fieldMap.size(); ++i) {
+            int32_t old = fieldMap[i - 1];
+            if (old < 0)
+                continue;
+            iref<Table::Field> oldField = from->Fields()->Item(static_cast<uint32_t>(old) + 1);
+            iref<Table::Field> newField = to->Fields()->Item(i);
+            if (oldField && newField)
+                newField->SetText(oldField->Text().c_str());
+        }
+        if (!to->Store())
+            return false;
+    }
+    // A source row that could not be read ends the walk early.
+    return copied == source.Count();
+}
+
 } // namespace
 
 DTable::DTable(const iref<DFile> &tableFile, bool readOnly, const TableLayout &tableLayout,
@@ -163,22 +187,29 @@ bool DTable::EditStructure(WindowHandle parent, iref<Table> *out, Table::Records
         AppErrorBox("Unable to create copy table", nullptr, nullptr, box::KeepNullOwner);
         return true;
     }
-    *out = copy;
-    if (!source)
+    if (!source) {
+        *out = copy;
         return true;
-    uint32_t fieldCount = copy->Fields()->Count();
-    for (iref<Table::Record> from = source->First(); from; from = from->Next()) {
-        iref<Table::Record> to = copy->Records()->Append();
-        for (uint32_t i = 1; i <= fieldCount && i <= params.fieldMap.size(); ++i) {
-            int32_t old = params.fieldMap[i - 1];
-            if (old < 0)
-                continue;
-            iref<Table::Field> oldField = from->Fields()->Item(static_cast<uint32_t>(old) + 1);
-            iref<Table::Field> newField = to->Fields()->Item(i);
-            if (oldField && newField)
-                newField->SetText(oldField->Text().c_str());
-        }
-        to->Store();
     }
+    // A copy that lost a record would pass for the whole table: it is removed, and the failure shown.
+    auto discard = [&]() {
+        static_cast<DTable *>(copy.Get())->File().SetTemporary(true);
+        copy = iref<Table>();
+    };
+    bool copied = true;
+    try {
+        copied = CopyRecords(*source, *copy, params.fieldMap);
+    } catch (bool) {
+        discard();
+        throw;
+    }
+    if (!copied) {
+        uint32_t error = os::LastError();
+        discard();
+        AppErrorBox("Unable to create copy table", nullptr, nullptr, box::KeepNullOwner);
+        os::SetLastError(error);
+        return true;
+    }
+    *out = copy;
     return true;
 }

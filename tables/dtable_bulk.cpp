@@ -55,7 +55,11 @@ bool ChunkedRecordScan::Fetch() {
         return false;
     }
     uint32_t count = std::min(chunkRecords, total - first + 1);
-    chunk.resize(size_t(chunkRecords) * r);
+    // A record the program cannot hold ends the scan (last error 8), as it fails a record's read.
+    if ((chunk.empty() && !AllocateRecordBytes(chunk, uint64_t(chunkRecords) * r)) || !row.Buffer().Data()) {
+        ended = true;
+        return false;
+    }
     const int64_t at = static_cast<int64_t>(table->RecordPosition(first));
     if (table->File().Seek(at) != at) {
         ended = true;
@@ -73,10 +77,13 @@ bool ChunkedRecordScan::Fetch() {
 ChunkedRecordAppender::ChunkedRecordAppender(DTable::RecordsCollection *records)
     : records(records), table(records->Owner()), row(records, ktbl::kAppendNumber, true),
       chunkRecords(RecordsPerChunk(table->RecordLength())) {
-    row.SetDefaults();
+    // A record the program cannot hold fails every Add (last error 8).
+    if (!row.SetDefaults() || !AllocateRecordBytes(chunk, uint64_t(chunkRecords) * table->RecordLength())) {
+        failed = true;
+        return;
+    }
     const uint8_t *bytes = row.Buffer().Data();
     defaults.assign(bytes, bytes + table->RecordLength());
-    chunk.resize(size_t(chunkRecords) * table->RecordLength());
 }
 
 bool ChunkedRecordAppender::Add() {

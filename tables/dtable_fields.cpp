@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
 #include <string>
 
 namespace {
@@ -53,9 +54,23 @@ DTable::FieldLayout::FieldLayout(const std::vector<DescriptorBytes> &fields) : d
     }
 }
 
+bool AllocateRecordBytes(std::vector<uint8_t> &bytes, uint64_t n) {
+    if (n > kMaxRecordBytes) {
+        os::SetLastError(os::error::NotEnoughMemory);
+        return false;
+    }
+    try {
+        bytes.assign(static_cast<size_t>(n), 0);
+        return true;
+    } catch (const std::exception &) { // bad_alloc, length_error
+        os::SetLastError(os::error::NotEnoughMemory);
+        return false;
+    }
+}
+
 uint8_t *DTable::RecordBuffer::Data() {
     if (bytes.empty() && layout->RecordLength() > 0)
-        bytes.assign(static_cast<size_t>(layout->RecordLength()), 0);
+        AllocateRecordBytes(bytes, layout->RecordLength());
     return bytes.empty() ? nullptr : bytes.data();
 }
 

@@ -24,13 +24,20 @@ class DTable::FieldLayout {
     uint64_t recordLength = 0;
 };
 
+// The most bytes one buffer of records may take: a record (or a run of moved rows) longer than this cannot be
+// held by the 32-bit program anyway, and asking for it would only end it or exhaust the machine's memory.
+constexpr uint64_t kMaxRecordBytes = 256u << 20;
+// Makes `bytes` n zero bytes. False, with the last error ERROR_NOT_ENOUGH_MEMORY (8), when n is above
+// kMaxRecordBytes or the memory cannot be had; never throws.
+bool AllocateRecordBytes(std::vector<uint8_t> &bytes, uint64_t n);
+
 // The bytes of one record: R bytes, allocated zero-filled on first use.
 class DTable::RecordBuffer {
   public:
     explicit RecordBuffer(const FieldLayout *layout) : layout(layout) {}
 
     const FieldLayout *Layout() const { return layout; }
-    // The buffer, allocated on first use.
+    // The buffer, allocated on first use; null (last error 8) when it cannot be allocated.
     uint8_t *Data();
     bool HasBuffer() const { return !bytes.empty(); }
 

@@ -52,12 +52,13 @@ bool DTable::Record::Seek() {
 
 bool DTable::Record::Read() {
     CritSecFrame guard(&dtable->Section());
-    if (!Seek())
+    uint8_t *data = buffer.Data();
+    if (!data || !Seek())
         return false;
     iref<FileLocker> lock = dtable->LockRecords(number, 1);
     if (!dtable->LockHeld(lock))
         return false;
-    return dtable->File().Read(buffer.Data(), dtable->RecordLength()) > 0;
+    return dtable->File().Read(data, dtable->RecordLength()) > 0;
 }
 
 bool DTable::Record::WriteRow() {
@@ -70,6 +71,11 @@ bool DTable::Record::Store() {
     // A write through a read-only handle would raise the I/O failure.
     if (dtable->IsReadOnly())
         return Fail(ktbl::kErrorNotPositioned);
+    if (!buffer.Data()) {
+        SetLastRecordError(ktbl::kErrorNotPositioned);
+        os::SetLastError(os::error::NotEnoughMemory);
+        return false;
+    }
     CritSecFrame guard(&dtable->Section());
     DTable::IndexesCollection &indexes = dtable->IndexesOfTable();
     // Held for the whole store: with an index file, stores of one table are serialised across processes.
@@ -105,7 +111,9 @@ bool DTable::Record::Store() {
             } else {
                 if (dtable->HasIndexes())
                     return Fail(ktbl::kErrorIndexedRenumber);
-                records->MoveTowardsEnd(b, n);
+                // Rows moved before a failure stay moved; none is lost (MoveTowardsEnd).
+                if (!records->MoveTowardsEnd(b, n))
+                    return Fail(ktbl::kErrorNotPositioned);
                 isNew = false;
                 number = b;
                 uint64_t at = dtable->RecordPosition(number);
@@ -214,7 +222,8 @@ uint32_t DTable::RecordsCollection::PositionOf(Table::Record *record) {
 iref<Table::Record> DTable::RecordsCollection::Blank() {
     DTable::Record *record = MakeRecord(ktbl::kAppendNumber, false);
     iref<Table::Record> handle(record);
-    record->SetDefaults();
+    if (!record->SetDefaults()) // no memory for the buffer
+        return iref<Table::Record>();
     return handle;
 }
 
@@ -230,7 +239,8 @@ iref<Table::Record> DTable::RecordsCollection::Append() { return Insert(ktbl::kA
 iref<Table::Record> DTable::RecordsCollection::Insert(uint32_t position) {
     DTable::Record *record = MakeRecord(position, true);
     iref<Table::Record> handle(record);
-    record->SetDefaults();
+    if (!record->SetDefaults()) // no memory for the buffer
+        return iref<Table::Record>();
     return handle;
 }
 
@@ -251,27 +261,39 @@ uint32_t DTable::RecordsCollection::ChunkRecords(uint32_t n) const {
     return static_cast<uint32_t>(std::max<uint64_t>(1, (bytes + r - 1) / r));
 }
 
-void DTable::RecordsCollection::MoveTowardsEnd(uint32_t first, uint32_t last) {
+bool DTable::RecordsCollection::MoveRows(uint32_t from, uint32_t to, uint32_t count, std::vector<uint8_t> &bytes) {
+    DFile &file = table->File();
+    uint32_t size = count * table->RecordLength();
+    int64_t source = static_cast<int64_t>(table->RecordPosition(from));
+    int64_t target = static_cast<int64_t>(table->RecordPosition(to));
+    return file.Seek(source) == source && file.Read(bytes.data(), size) == size && file.Seek(target) == target &&
+           file.Write(bytes.data(), size) == size;
+}
+
+bool DTable::RecordsCollection::MoveTowardsEnd(uint32_t first, uint32_t last) {
     if (first > last)
-        return;
+        return true;
     uint32_t r = table->RecordLength();
     uint32_t chunk = ChunkRecords(last);
-    std::vector<uint8_t> bytes(size_t(chunk) * r);
-    DFile &file = table->File();
+    std::vector<uint8_t> bytes;
+    if (!AllocateRecordBytes(bytes, uint64_t(chunk) * r))
+        return false;
+    // The one write that grows the file goes first and alone: a full disk or a size limit stops it before any
+    // row has moved. Every later write lands inside the file, just before rows already moved, so a write that
+    // fails leaves a row twice, never none.
+    if (!MoveRows(last, last + 1, 1, bytes))
+        return false;
     // From the end backwards, so that no row is overwritten before it has moved.
-    uint32_t end = last; // the last row still to move
-    while (end >= first) {
+    for (uint32_t end = last - 1; end >= first;) {
         uint32_t count = std::min(chunk, end - first + 1);
         uint32_t start = end - count + 1;
-        uint32_t size = count * r;
-        file.Seek(static_cast<int64_t>(table->RecordPosition(start)));
-        uint32_t got = file.Read(bytes.data(), size);
-        file.Seek(static_cast<int64_t>(table->RecordPosition(start + 1)));
-        file.Write(bytes.data(), got);
+        if (!MoveRows(start, start + 1, count, bytes))
+            return false;
         if (start == first)
             break;
         end = start - 1;
     }
+    return true;
 }
 
 bool DTable::RecordsCollection::Erase(DTable::Record *record) {
@@ -290,20 +312,19 @@ bool DTable::RecordsCollection::Erase(DTable::Record *record) {
     // A number beyond the end would otherwise drop the last row.
     if (n == 0 || n > count)
         return false;
-    uint32_t r = table->RecordLength();
     uint32_t chunk = ChunkRecords(count);
-    std::vector<uint8_t> bytes(size_t(chunk) * r);
-    DFile &file = table->File();
+    std::vector<uint8_t> bytes;
+    if (!AllocateRecordBytes(bytes, uint64_t(chunk) * table->RecordLength()))
+        return false;
+    // Towards the front each write covers only rows already copied, so a failure part-way loses none.
     for (uint64_t e = uint64_t(n) + 1; e <= count;) {
         uint32_t f = static_cast<uint32_t>(std::min<uint64_t>(count - e + 1, chunk));
-        file.Seek(static_cast<int64_t>(table->RecordPosition(static_cast<uint32_t>(e))));
-        uint32_t got = file.Read(bytes.data(), f * r);
-        file.Seek(static_cast<int64_t>(table->RecordPosition(static_cast<uint32_t>(e - 1))));
-        file.Write(bytes.data(), got);
+        if (!MoveRows(static_cast<uint32_t>(e), static_cast<uint32_t>(e - 1), f, bytes))
+            return false;
         e += f;
     }
     int64_t end = static_cast<int64_t>(table->RecordPosition(count));
-    return file.Truncate(end) == end;
+    return table->File().Truncate(end) == end;
 }
 
 Table::RecordsCollection *DTable::PhysicalLocator::Locate(Table *other, iref<Table::Index> *) {

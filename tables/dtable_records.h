@@ -5,6 +5,7 @@
 #include "tables/dtable_fields.h"
 
 #include <cstdint>
+#include <vector>
 
 // Store failures (LastRecordError()).
 namespace ktbl {
@@ -88,10 +89,15 @@ class DTable::RecordsCollection : public Table::RecordsCollection {
     DTable *Owner() const { return table; }
 
     // Moves rows first..last one place towards the end, from the end backwards, in chunks of at most 64 KiB of
-    // whole records. REQUIRES: the rows from `first` on locked (or the table exclusive), 1 <= first <= last.
-    void MoveTowardsEnd(uint32_t first, uint32_t last);
+    // whole records. False when a transfer came up short (or no memory for the chunk); rows moved by then stay
+    // moved, and every row is still in the file at least once. Raises the I/O failure as DFile does.
+    // REQUIRES: the rows from `first` on locked (or the table exclusive), 1 <= first <= last.
+    bool MoveTowardsEnd(uint32_t first, uint32_t last);
 
   private:
+    // Reads `count` rows at record `from` into `bytes` and writes them at record `to`; false if any transfer
+    // came up short.
+    bool MoveRows(uint32_t from, uint32_t to, uint32_t count, std::vector<uint8_t> &bytes);
     // The number of whole records in one chunk of a move among n rows: at least one.
     uint32_t ChunkRecords(uint32_t n) const;
 

@@ -1,10 +1,12 @@
 #include "tables/dtable_records.h"
 
 #include "tables/dtable.h"
+#include "tables/record_bulk.h"
 #include "tables/table_testing.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <string>
@@ -213,14 +215,16 @@ TEST(Records, PositionConvertAndLocatorBelongToTheirTable) {
 TEST(Records, ReadsThatMeetAPassingLockWaitInsteadOfFailing) {
     NumbersTable t(2);
     // What Windows answers while another process holds the range: the read is retried.
-    os::FailNextReads(3, os::error::LockViolation);
-    iref<Table::Record> r = t.table->Records()->Item(2);
-    ASSERT_TRUE(r);
-    EXPECT_EQ(Text(*r, 201), "2.000000");
+    {
+        os::FaultPlan plan(os::Fault::Read, 1, os::error::LockViolation, 3);
+        iref<Table::Record> r = t.table->Records()->Item(2);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(Text(*r, 201), "2.000000");
+        EXPECT_TRUE(plan.Met());
+    }
     // Any other read failure is the I/O failure.
-    os::FailNextReads(1, os::error::AccessDenied);
+    os::FaultPlan plan(os::Fault::Read, 1, os::error::AccessDenied);
     EXPECT_THROW(t.table->Records()->Item(1), bool);
-    os::FailNextReads(0, 0);
 }
 
 TEST(Records, IndexedTablesRefuseToRenumberRows) {
@@ -244,6 +248,134 @@ TEST(Records, IndexedTablesRefuseToRenumberRows) {
         EXPECT_EQ(table->Records()->Count(), 3u);
     }
     os::RemoveFile((temp.path + ".KX").c_str());
+}
+
+} // namespace
+
+namespace {
+
+// Every first-column value of the table, as a sorted multiset would show it: for "no row lost" checks.
+bool HoldsEvery(Table &table, uint32_t n) {
+    std::vector<double> rows = FirstColumn(table);
+    for (uint32_t i = 1; i <= n; ++i)
+        if (std::find(rows.begin(), rows.end(), double(i)) == rows.end())
+            return false;
+    return true;
+}
+
+TEST(RecordFaults, AnInsertThatFailsWhileMovingRowsLosesNoRow) {
+    // Every write of the insert fails in turn, as a full disk (nothing written) or a size limit (short, no error).
+    const struct {
+        os::Fault kind;
+        uint32_t code;
+    } kinds[] = {{os::Fault::Write, os::error::DiskFull}, {os::Fault::ShortWrite, 0}};
+    for (const auto &k : kinds) {
+        for (uint32_t n = 1;; ++n) {
+            SCOPED_TRACE(testing::Message() << static_cast<int>(k.kind) << " write " << n);
+            NumbersTable t(6);
+            iref<Table::Record> r = t.table->Records()->Insert(2);
+            ASSERT_TRUE(Set(*r, 201, "7"));
+            bool stored = false, raised = false, met;
+            {
+                os::FaultPlan plan(k.kind, n, k.code);
+                try {
+                    stored = r->Store();
+                } catch (bool) {
+                    raised = true;
+                }
+                met = plan.Met();
+            }
+            EXPECT_TRUE(HoldsEvery(*t.table, 6)) << testing::PrintToString(Column(*t.table));
+            if (!met) {
+                EXPECT_TRUE(stored);
+                EXPECT_EQ(Column(*t.table), (std::vector<double>{1, 7, 2, 3, 4, 5, 6}));
+                break;
+            }
+            if (!raised && !stored) {
+                EXPECT_EQ(LastRecordError(), ktbl::kErrorNotPositioned);
+            }
+            // The short growing write is the first: nothing may have moved.
+            if (k.kind == os::Fault::ShortWrite && n == 1) {
+                EXPECT_FALSE(stored);
+                EXPECT_EQ(Column(*t.table), (std::vector<double>{1, 2, 3, 4, 5, 6}));
+            }
+        }
+    }
+}
+
+TEST(RecordFaults, AnEraseThatFailsWhileMovingRowsLosesNoRow) {
+    for (uint32_t n = 1;; ++n) {
+        SCOPED_TRACE(n);
+        NumbersTable t(5);
+        bool removed = false, met;
+        {
+            os::FaultPlan plan(os::Fault::Write, n, os::error::DiskFull);
+            try {
+                removed = t.table->Records()->Item(2)->Remove();
+            } catch (bool) {
+            }
+            met = plan.Met();
+        }
+        std::vector<double> rows = Column(*t.table);
+        for (double v : {1, 3, 4, 5})
+            EXPECT_NE(std::find(rows.begin(), rows.end(), v), rows.end()) << testing::PrintToString(rows);
+        if (!met) {
+            EXPECT_TRUE(removed);
+            EXPECT_EQ(rows, (std::vector<double>{1, 3, 4, 5}));
+            break;
+        }
+    }
+}
+
+// Field lengths that make a valid table whose record no 32-bit program can hold.
+TEST(RecordFaults, ARecordThatCannotBeAllocatedIsAFailureNotAnEscape) {
+    const struct {
+        const char *what;
+        std::vector<KTBL_FieldDesc> fields;
+    } cases[] = {
+        {"one text field of 0x7FFFFFFF", {ktbl_testing::Field(1, "T", ktbl::kText, 0x7FFFFFFF)}},
+        {"a record of 0xFFFFFFFF",
+         {ktbl_testing::Field(1, "B", ktbl::kBinary, 0xFFFFEFFF), ktbl_testing::Field(2, "T", ktbl::kText, 0x1000)}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempPath temp;
+        std::vector<const KTBL_FieldDesc *> fields;
+        for (const auto &f : c.fields)
+            fields.push_back(&f);
+        iref<Table> table = CreateTable(nullptr, temp.path.c_str(), 0, fields.data(),
+                                        static_cast<uint32_t>(fields.size()), nullptr, 0, nullptr, 0);
+        ASSERT_TRUE(table) << os::LastError();
+        DTable &d = *static_cast<DTable *>(table.Get());
+        os::SetLastError(0);
+        EXPECT_FALSE(table->Records()->Append());
+        EXPECT_EQ(os::LastError(), os::error::NotEnoughMemory);
+        os::SetLastError(0);
+        EXPECT_FALSE(table->Records()->Insert(1));
+        EXPECT_EQ(os::LastError(), os::error::NotEnoughMemory);
+        EXPECT_FALSE(table->Records()->Blank());
+        // One whole record in a sparse file: reading it fails the same way.
+        d.File().Truncate(static_cast<int64_t>(d.RecordsStart() + d.RecordLength()));
+        ASSERT_EQ(table->Records()->Count(), 1u);
+        os::SetLastError(0);
+        EXPECT_FALSE(table->Records()->First());
+        EXPECT_EQ(os::LastError(), os::error::NotEnoughMemory);
+        // A record object made without a buffer cannot be stored.
+        iref<Table::Record> bare(static_cast<DTable::RecordsCollection *>(table->Records())->MakeRecord(1, false));
+        SetLastRecordError(0);
+        EXPECT_FALSE(bare->Store());
+        EXPECT_EQ(LastRecordError(), ktbl::kErrorNotPositioned);
+        EXPECT_EQ(os::LastError(), os::error::NotEnoughMemory);
+        EXPECT_FALSE(bare->Read());
+        // The bulk routes fail the same way.
+        os::SetLastError(0);
+        EXPECT_EQ(ScanRecords(table->Records())->Next(), nullptr);
+        EXPECT_EQ(os::LastError(), os::error::NotEnoughMemory);
+        iref<RecordAppender> appender = AppendRecords(table->Records());
+        EXPECT_FALSE(appender->Add());
+        EXPECT_FALSE(appender->Finish());
+        EXPECT_EQ(table->Records()->Count(), 1u);
+    }
 }
 
 } // namespace

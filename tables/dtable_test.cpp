@@ -377,4 +377,59 @@ TEST(CopyFiles, ContentsAndSets) {
     EXPECT_EQ(CopyFileSet(one, Files()), 0u);
 }
 
+TEST(CopyFiles, ACopyOntoItselfIsRefusedAndChangesNothing) {
+    TempPath a, b;
+    {
+        iref<Table> table = CreateThreeNumbers(a.path, 0);
+        ASSERT_TRUE(table);
+        for (int i = 1; i <= 3; ++i)
+            ASSERT_TRUE(AppendRow(*table, i, i, i));
+    }
+    std::vector<uint8_t> before = FileBytes(a.path);
+    auto open = [](const std::string &p) {
+        return std::unique_ptr<DFile>(
+            DFile::Open(p.c_str(), os::kGenericRead | os::kGenericWrite, 3, os::kOpenExisting));
+    };
+    // The same object, and two openings of one file under two spellings of its path.
+    std::unique_ptr<DFile> one = open(a.path), other = open(DirectoryPart(a.path.c_str()).c_str() + std::string(".") +
+                                                            PathSeparator() + FileNamePart(a.path.c_str()).c_str());
+    ASSERT_TRUE(one && other);
+    EXPECT_FALSE(CopyFileContents(*one, *one));
+    EXPECT_EQ(os::LastError(), os::error::InvalidParameter);
+    EXPECT_FALSE(CopyFileContents(*one, *other));
+    Files from, to;
+    from.Add(*one);
+    to.Add(*other);
+    EXPECT_EQ(CopyFileSet(from, to), 0u);
+    one.reset();
+    other.reset();
+    EXPECT_EQ(FileBytes(a.path), before);
+    iref<Table> table = OpenTable(nullptr, a.path.c_str(), 0);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(FirstColumn(*table), (std::vector<double>{1, 2, 3}));
+}
+
+// A file whose index area lies in its record area opened, took a row and then no longer opened: it is refused at
+// once, and left as it is.
+TEST(OpenTable, RefusesAFileWhoseAreasOverlapAndLeavesItAlone) {
+    TempPath temp;
+    {
+        iref<Table> table = CreateThreeNumbers(temp.path, 0);
+        ASSERT_TRUE(table);
+        ASSERT_TRUE(AppendRow(*table, 0, 0, 0));
+    }
+    std::vector<uint8_t> bytes = FileBytes(temp.path);
+    uint32_t records;
+    std::memcpy(&records, bytes.data() + 264, 4);
+    std::memcpy(bytes.data() + 276, &records, 4); // the index area offset
+    {
+        std::unique_ptr<DFile> f(DFile::Open(temp.path.c_str(), os::kGenericWrite, 3, os::kOpenExisting));
+        ASSERT_TRUE(f);
+        ASSERT_EQ(f->Write(bytes.data(), static_cast<uint32_t>(bytes.size())), bytes.size());
+    }
+    EXPECT_FALSE(OpenTable(nullptr, temp.path.c_str(), 0));
+    EXPECT_EQ(os::LastError(), ktbl::kErrorTableFormat);
+    EXPECT_EQ(FileBytes(temp.path), bytes);
+}
+
 } // namespace

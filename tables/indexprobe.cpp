@@ -1,7 +1,8 @@
 // A second process for the index file's lock tests.
 //   indexprobe alloc TABLE COUNT OUT
 //       opens the table, takes the index file's nested lock COUNT times, allocating one page each time, and
-//       writes the pages it got to OUT, one per line. Exit code 0, or 1xx when the table or its lock failed.
+//       writes the pages it got to OUT, one per line. Exit code 0, or 1xx when the table or its lock failed (106:
+//       the engine's I/O failure).
 #include "tables/dtable.h"
 #include "tables/dtable_indexes.h"
 #include "tables/ktbl.h"
@@ -11,9 +12,9 @@
 #include <string>
 #include <vector>
 
-int main(int argc, char **argv) {
-    if (argc < 5 || std::string(argv[1]) != "alloc")
-        return 100;
+namespace {
+
+int Alloc(char **argv) {
     iref<Table> table = OpenTable(nullptr, argv[2], ktbl::kNoUser);
     if (!table)
         return 101;
@@ -36,4 +37,14 @@ int main(int argc, char **argv) {
         std::fprintf(out, "%u\n", p);
     std::fclose(out);
     return 0;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 5 || std::string(argv[1]) != "alloc")
+        return 100;
+    int result = 0;
+    // The engine's I/O failure: exit code 106.
+    return WithoutIOFailure([&]() { return (result = Alloc(argv)), true; }) ? result : 106;
 }

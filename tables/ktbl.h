@@ -60,7 +60,10 @@ iref<Table> CreateTableInteractively(WindowHandle parent, string *fileName, uint
 // The information block of a new table stamped `now` (a FILETIME value).
 KTBL_TableInfo NewTableInfo(uint64_t now);
 
-// Replaces the contents of `to` with those of `from`, in chunks of up to 64 KiB. False if `from` ended early.
+// Replaces the contents of `to` with those of `from`, in chunks of up to 64 KiB. False if `from` ended early or a
+// write came up short, and refused (false, ERROR_INVALID_PARAMETER, nothing changed) when both are one file.
+// Raises the I/O failure as DFile does.
 bool CopyFileContents(DFile &from, DFile &to);
-// Copies the files of `from` into those of `to` pairwise, up to the shorter set; returns the pairs copied.
+// Copies the files of `from` into those of `to` pairwise, up to the shorter set; returns the pairs copied, stopping
+// at the first pair whose copy failed.
 size_t CopyFileSet(const Files &from, const Files &to);

@@ -62,6 +62,12 @@ bool FieldsUnique(const std::vector<DescriptorBytes> &fields) {
     return true;
 }
 
+// A byte range [begin, end) of the file.
+struct Extent {
+    uint64_t begin, end;
+    bool Overlaps(const Extent &o) const { return begin < o.end && o.begin < end; }
+};
+
 template <class T> bool ReadExactly(TableFileStream &file, T *value) {
     return file.Read(value, sizeof *value) == sizeof *value;
 }
@@ -327,6 +333,7 @@ uint32_t ReadTableFile(TableFileStream &file, TableLayout *out) {
         if (here < 0 || static_cast<uint64_t>(here) > recordsPos)
             return kBad;
     }
+    int64_t fieldsEnd = file.Position();
     if (!FieldsUnique(structure.fields))
         return kBad;
     // A record length of 0 would make the record count meaningless.
@@ -353,6 +360,7 @@ uint32_t ReadTableFile(TableFileStream &file, TableLayout *out) {
             structure.links.push_back(l);
         }
     }
+    int64_t linksEnd = file.Position();
 
     // 12: the indexes.
     uint32_t fieldCount = static_cast<uint32_t>(structure.fields.size());
@@ -376,6 +384,23 @@ uint32_t ReadTableFile(TableFileStream &file, TableLayout *out) {
             return kBad;
         structure.indexes.push_back(std::move(d));
     }
+    int64_t indexesEnd = file.Position();
+
+    // The engine writes the stamp in the information block and rows in the record area: an area that overlaps
+    // another, or a record area beyond the end of the file, would have those writes destroy the headers or
+    // grow the file by gigabytes. The writer packs the areas back to back, so no file it wrote is refused.
+    if (fieldsEnd < 0 || linksEnd < 0 || indexesEnd < 0 || recordsPos > static_cast<uint64_t>(fileSize))
+        return kBad;
+    const Extent extents[] = {{0, sizeof head},
+                              {infoPos, infoPos + ktbl::kInfoSize},
+                              {fieldsPos, static_cast<uint64_t>(fieldsEnd)},
+                              {linksPos, static_cast<uint64_t>(linksEnd)},
+                              {indexesPos, static_cast<uint64_t>(indexesEnd)},
+                              {recordsPos, UINT64_MAX}};
+    for (size_t i = 0; i < sizeof extents / sizeof extents[0]; ++i)
+        for (size_t j = i + 1; j < sizeof extents / sizeof extents[0]; ++j)
+            if (extents[i].Overlaps(extents[j]))
+                return kBad;
 
     out->infoPosition = infoPos;
     out->recordsPosition = recordsPos;

@@ -347,3 +347,34 @@ TEST(TableFile, WriterRejectsInvalidInput) {
     in.linkPtrs[1] = nullptr;
     EXPECT_EQ(PrepareTableStructure(in.fieldPtrs.data(), 2, in.linkPtrs.data(), 2, in.indexPtrs.data(), 1, &s), 87u);
 }
+
+// One Number field X (layout of OneNumberFieldHasTheWorkedSizes) and two zero records: directory words at 260
+// (info), 264 (records), 268 (fields), 272 (links), 276 (indexes), all relative to 256.
+TEST(TableFile, ReaderRefusesOverlappingAreasAndRecordsBeyondTheEnd) {
+    Input in;
+    in.fields = {Field(1, "X", ktbl::kNumber, 8)};
+    std::vector<uint8_t> valid = Write(in);
+    valid.resize(valid.size() + 16, 0);
+    const struct {
+        const char *what;
+        size_t word;
+        uint32_t value;
+        uint32_t expected;
+    } cases[] = {
+        // The record area starts with zeros, which read as an empty index area: the first stored row would
+        // change the index count, and the file would no longer open.
+        {"index area in the record area", 276, 324, ktbl::kErrorTableFormat},
+        {"link area in the information block", 272, 24 + 60, ktbl::kErrorTableFormat},
+        {"link area in a field name", 272, 152 + 8 + 20, ktbl::kErrorTableFormat},
+        {"index area over the link area", 276, 308, ktbl::kErrorTableFormat},
+        {"record area beyond the end of the file", 264, 0x10000000, ktbl::kErrorTableFormat},
+        {"record area one byte beyond the end", 264, 324 + 17, ktbl::kErrorTableFormat},
+        {"record area at the end of the file", 264, 324 + 16, 0},
+        {"as written", 264, 324, 0},
+    };
+    for (const auto &c : cases) {
+        std::vector<uint8_t> b = valid;
+        Put(b, c.word, c.value);
+        EXPECT_EQ(Read(b), c.expected) << c.what;
+    }
+}

@@ -101,7 +101,8 @@ class Reader {
             if (d.itemCount > p / 4)
                 return Fail(a, "leaf count"), false;
             std::vector<uint32_t> items(d.itemCount);
-            std::memcpy(items.data(), Page(d.page), 4 * size_t(d.itemCount));
+            if (!items.empty()) // an empty vector's data() may be null, which memcpy may not take
+                std::memcpy(items.data(), Page(d.page), 4 * size_t(d.itemCount));
             if (!items.empty() && (items.front() != d.firstItem || items.back() != d.lastOrEntries))
                 return Fail(a, "leaf " + std::to_string(d.page) + " ends differ from its descriptor"), false;
             out.insert(out.end(), items.begin(), items.end());
@@ -110,7 +111,8 @@ class Reader {
         if (d.lastOrEntries > p / 16)
             return Fail(a, "entry count"), false;
         std::vector<KX_PageDesc> entries(d.lastOrEntries);
-        std::memcpy(entries.data(), Page(d.page), 16 * size_t(d.lastOrEntries));
+        if (!entries.empty())
+            std::memcpy(entries.data(), Page(d.page), 16 * size_t(d.lastOrEntries));
         uint64_t total = 0;
         for (const KX_PageDesc &e : entries) {
             total += e.itemCount;

@@ -9,6 +9,7 @@
 //       noticed a change, 3 if the table did not open;
 //   stressprobe scan PATH READY STOP
 //       the same with the chunked scan.
+//   Every mode exits 5 when the engine raised its I/O failure.
 #include "appframe/vtfile/paths.h"
 #include "tables/number_text.h"
 #include "tables/record_bulk.h"
@@ -94,11 +95,16 @@ int Read(const char *path, const char *ready, const char *stop, bool chunked) {
 
 int main(int argc, char **argv) {
     std::string mode = argc > 1 ? argv[1] : "";
-    if (mode == "append" && argc == 5)
-        return Append(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    if (mode == "bulkappend" && argc == 5)
-        return BulkAppend(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
-    if ((mode == "read" || mode == "scan") && argc == 5)
-        return Read(argv[2], argv[3], argv[4], mode == "scan");
-    return 100;
+    int result = 100;
+    // The engine's I/O failure: exit code 5.
+    bool ran = WithoutIOFailure([&]() {
+        if (mode == "append" && argc == 5)
+            result = Append(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+        else if (mode == "bulkappend" && argc == 5)
+            result = BulkAppend(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+        else if ((mode == "read" || mode == "scan") && argc == 5)
+            result = Read(argv[2], argv[3], argv[4], mode == "scan");
+        return true;
+    });
+    return ran ? result : 5;
 }

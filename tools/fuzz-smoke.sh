@@ -18,17 +18,24 @@ if [ ! -f "$build/build.ninja" ]; then
         -DCMAKE_CXX_FLAGS="-fsanitize=address,undefined -fsanitize=fuzzer-no-link -fno-sanitize-recover=undefined" \
         >"$log" 2>&1 || { cat "$log"; echo "fuzz: configure failed" >&2; exit 1; }
 fi
-cmake --build "$build" --target ktbl_reader_fuzz ktbl_fuzz_seeds >>"$log" 2>&1 ||
+cmake --build "$build" --target ktbl_reader_fuzz ktbl_fuzz_seeds table_file_fuzz space_block_fuzz >>"$log" 2>&1 ||
     { grep -E -A8 'error|FAILED' "$log" | head -60; echo "fuzz: build failed" >&2; exit 1; }
 
 corpus="$build/corpus/ktbl_reader"
 mkdir -p "$corpus"
 "$build/tables/ktbl_fuzz_seeds" "$corpus" || { echo "fuzz: seed generation failed" >&2; exit 1; }
+# The engine on a file starts from the same valid tables; the clipboard block from one block of one star.
+files="$build/corpus/table_file"
+mkdir -p "$files"
+cp -n "$corpus"/* "$files"/ 2>/dev/null
+blocks="$build/corpus/space_block"
+mkdir -p "$blocks"
+printf 'Vantor Skyglass Space\0\030\0\0\0\001\0\0\0%024d' 0 >"$blocks/one-star"
 
 status=0
-run() {  # run TARGET CORPUS
-    local out="$build/$1.log"
-    (cd "$build" && "./tables/$1" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 "$2") >"$out" 2>&1
+run() {  # run FOLDER/TARGET CORPUS
+    local out="$build/${1##*/}.log"
+    (cd "$build" && "./$1" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=1024 "$2") >"$out" 2>&1
     local rc=$?
     local done
     done=$(grep -E '^Done [0-9]+ runs' "$out" | tail -1)
@@ -40,7 +47,9 @@ run() {  # run TARGET CORPUS
         echo "fuzz: $1: ${done:-no summary} (corpus $2)"
     fi
 }
-run ktbl_reader_fuzz "$corpus"
+run tables/ktbl_reader_fuzz "$corpus"
+run tables/table_file_fuzz "$files"
+run view/space_block_fuzz "$blocks"
 
 # The index file beside a fixed table.
 cmake --build "$build" --target kx_reader_fuzz kx_fuzz_seeds >>"$log" 2>&1 ||
@@ -48,5 +57,5 @@ cmake --build "$build" --target kx_reader_fuzz kx_fuzz_seeds >>"$log" 2>&1 ||
 kx_corpus="$build/corpus/kx_reader"
 mkdir -p "$kx_corpus"
 "$build/tables/kx_fuzz_seeds" "$kx_corpus" || { echo "fuzz: index seed generation failed" >&2; exit 1; }
-run kx_reader_fuzz "$kx_corpus"
+run tables/kx_reader_fuzz "$kx_corpus"
 exit $status

@@ -31,6 +31,18 @@ _wine_start_xvfb() {
     return 1
 }
 
+# Wine's own faces: Marlett draws the caption buttons, Tahoma stands behind "MS Shell Dlg" and the default GUI
+# font. Debian's fonts-wine installs them where a prefix does not look, so each prefix gets a copy.
+_wine_install_fonts() {
+    local fonts="$WINEPREFIX/drive_c/windows/Fonts" f
+    mkdir -p "$fonts"
+    for f in marlett.ttf tahoma.ttf tahomabd.ttf; do
+        if [ ! -f "$fonts/$f" ]; then
+            cp "/usr/share/wine/fonts/$f" "$fonts/$f" || { echo "fonts-wine is missing $f" >&2; return 1; }
+        fi
+    done
+}
+
 _wine_server_alive() {
     [ -s "$WINE_STATE/wineserver.pid" ] && kill -0 "$(cat "$WINE_STATE/wineserver.pid")" 2>/dev/null
 }
@@ -53,6 +65,7 @@ wine_prepare() {  # wine_prepare BUILD_DIR: sets DISPLAY and the Wine variables,
             wineboot -i </dev/null >"$WINE_STATE/wineboot.log" 2>&1 9>&-
             wineserver -w
         fi
+        _wine_install_fonts || exit 1
         if ! _wine_server_alive; then
             # Output goes to a file: a wineserver holding the caller's terminal makes the caller hang.
             setsid wineserver -p -f </dev/null >"$WINE_STATE/wineserver.log" 2>&1 9>&- &

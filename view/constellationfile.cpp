@@ -35,14 +35,9 @@ bool Fail(WindowHandle owner, const char *prefix, const char *path) {
     return false;
 }
 
-} // namespace
-
-bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &stars) {
-    if (!path || !path[0])
-        return Fail(owner, "Unable to create file ", path);
-    if (FileExists(path) && !os::RemoveFile(path))
-        return Fail(owner, "Unable to create file ", path);
-
+// Writes the stars as a new table at `path` and closes it. False when any part of it failed; the engine's I/O
+// failure included.
+bool WriteTable(WindowHandle owner, const char *path, vec<StarPoint *> &stars) {
     const KTBL_FieldDesc x = NumberField(kFieldX, "x"), y = NumberField(kFieldY, "y"), z = NumberField(kFieldZ, "z");
     const KTBL_FieldDesc *fields[] = {&x, &y, &z};
     CreateTableParams params{};
@@ -51,28 +46,60 @@ bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &s
     params.fileName = path;
     params.fields = fields;
     params.fieldCount = 3;
-    bool stored = true;
-    {
+    return WithoutIOFailure([&]() {
         iref<Table> table = CreateTable(&params, kCreateFlags);
-        if (!table)
-            return Fail(owner, "Unable to create file ", path);
-        stored = StoreStars(*table, stars);
-    } // the last handle closes the table
-    // A star that could not be stored would be lost without a word: report the save as failed.
-    return stored ? true : Fail(owner, "Unable to create file ", path);
+        return table && StoreStars(*table, stars); // the last handle closes the table
+    });
+}
+
+// A new, unused name in the folder of `path`, so that the finished file can take the place of the old one by a
+// rename; empty on failure.
+string NameBeside(const char *path) {
+    string dir = DirectoryPart(path);
+    std::string reserved = os::TempFileName(dir.IsEmpty() ? "." : dir.c_str(), "SKY");
+    // The table is created anew under the name: the reserving empty file goes.
+    if (reserved.empty() || !os::RemoveFile(reserved.c_str()))
+        return string("");
+    return string(reserved.c_str());
+}
+
+// Reads every record's stars into the empty `target`. False when the table does not open or a record cannot be
+// read.
+bool ReadTable(WindowHandle owner, const char *path, ivec<StarPoint> &target) {
+    iref<Table> table = OpenTable(owner, path, kOpenFlags);
+    if (!table)
+        return false;
+    Table::FieldsCollection *structure = table->Fields();
+    if (!structure->ItemById(kFieldX) || !structure->ItemById(kFieldY) || !structure->ItemById(kFieldZ))
+        return true;
+    uint32_t count = table->Records()->Count();
+    // A record that could not be read (no memory for it, a lock that failed) ends the walk early.
+    return ReadStars(*table, target) && static_cast<uint32_t>(target.Count()) >= count;
+}
+
+} // namespace
+
+bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &stars) {
+    if (!path || !path[0])
+        return Fail(owner, "Unable to create file ", path);
+    // The old file stays until the new one is whole: it is written under another name and then put in its place.
+    string temporary = NameBeside(path);
+    if (temporary.IsEmpty())
+        return Fail(owner, "Unable to create file ", path);
+    if (WriteTable(owner, temporary.c_str(), stars) && os::RenameReplacing(temporary.c_str(), path))
+        return true;
+    os::RemoveFile(temporary.c_str());
+    return Fail(owner, "Unable to create file ", path);
 }
 
 bool LoadConstellation(WindowHandle owner, const char *path, ivec<StarPoint> &target) {
     target.Delete(0, -1);
     if (!path || !FileExists(path)) // missing, or a directory
         return Fail(owner, "Unable to open file ", path);
-    iref<Table> table = OpenTable(owner, path, kOpenFlags);
-    if (!table)
+    if (!WithoutIOFailure([&]() { return ReadTable(owner, path, target); })) {
+        target.Delete(0, -1);
         return Fail(owner, "Unable to open file ", path);
-    Table::FieldsCollection *structure = table->Fields();
-    if (!structure->ItemById(kFieldX) || !structure->ItemById(kFieldY) || !structure->ItemById(kFieldZ))
-        return true;
-    ReadStars(*table, target);
+    }
     return true;
 }
 

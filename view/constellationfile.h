@@ -7,14 +7,17 @@
 
 constexpr const char *kConstellationSuffix = ".Skyglass-KTBL";
 
-// Writes `stars` in order as a new constellation table at `path`; an existing file there is deleted first.
-// On failure (the old file cannot be deleted, the table cannot be created, a record cannot be stored) an error
-// box says "Unable to create file " and the path, and the result is false.
+// Writes `stars` in order as a new constellation table at `path`. The table is written under a temporary name in
+// the same folder and replaces an existing file only once it is whole and closed, so a failed save leaves the old
+// file as it was and no partial file. On failure (the table cannot be created, a record cannot be stored, the old
+// file cannot be replaced, being read-only or a directory) an error box says "Unable to create file " and the
+// path, and the result is false. No exception leaves it.
 bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &stars);
 
 // Empties `target`, then reads the constellation at `path` into it, each coordinate truncated toward zero. True
 // whenever the table opened (a table without one of the three fields gives no stars). When the path is missing,
-// a directory or not a table, an error box says "Unable to open file " and the path, and the result is false.
+// a directory or not a table, or a record cannot be read, an error box says "Unable to open file " and the path,
+// the result is false and `target` is left empty. No exception leaves it.
 bool LoadConstellation(WindowHandle owner, const char *path, ivec<StarPoint> &target);
 
 // The name a constellation takes from its path: the file part without the suffix ".Skyglass-KTBL" (in any letter

@@ -3,6 +3,7 @@
 
 #include "appframe/vtapp/boxrecorder.h"
 #include "appframe/vtfile/paths.h"
+#include "platform/os/fault_loop.h"
 #include "platform/os/os.h"
 #include "tables/ktbl.h"
 
@@ -178,6 +179,220 @@ TEST_F(ConstellationFileTest, AFileThatCannotBeReplacedFailsWithTheCreateBox) {
     EXPECT_TRUE(FileExists(path.c_str()));
     SetFileAttributesA(path.c_str(), FILE_ATTRIBUTE_NORMAL);
 #endif
+}
+
+// A crafted constellation table with the given fields, in a file of `size` bytes (sparse: almost nothing on
+// disk).
+void WriteCraftedTable(const std::string &path, const std::vector<KTBL_FieldDesc> &fields, uint64_t size) {
+    std::vector<const KTBL_FieldDesc *> pointers;
+    for (const auto &f : fields)
+        pointers.push_back(&f);
+    {
+        iref<Table> table = CreateTable(nullptr, path.c_str(), 17, pointers.data(),
+                                        static_cast<uint32_t>(pointers.size()), nullptr, 0, nullptr, 0);
+        ASSERT_TRUE(table) << os::LastError();
+    }
+    os::Handle h = os::OpenFile(path.c_str(), os::kGenericRead | os::kGenericWrite, 3, os::kOpenExisting, 0);
+    ASSERT_NE(h, os::kInvalidHandle);
+    uint64_t at = 0;
+    EXPECT_TRUE(os::SetFilePointer(h, static_cast<int64_t>(size), os::kBegin, &at));
+    EXPECT_TRUE(os::SetEndOfFile(h)) << os::LastError();
+    os::CloseHandle(h);
+}
+
+TEST_F(ConstellationFileTest, CraftedFilesThatTheEngineCannotReadAreRefusedWithTheOpenBox) {
+    KTBL_FieldDesc x{148, 201, 8, 2, "x", 0}, y{148, 202, 8, 2, "y", 0}, z{148, 203, 8, 2, "z", 0};
+    KTBL_FieldDesc huge{148, 204, 0x7FFFFFFF, 1, "note", 0};
+    const struct {
+        const char *what;
+        std::vector<KTBL_FieldDesc> fields;
+        uint64_t size;
+    } cases[] = {
+        // The size implies more than 2^32 records of 24 bytes: counting them raises the engine's I/O failure.
+        {"more than 2^32 records", {x, y, z}, 24ull * 0x100000001ull + 1024},
+        // One record of over 2 GiB, which the engine cannot hold.
+        {"a record of 2 GiB", {x, y, z, huge}, 0x80001000ull},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        os::RemoveFile(path.c_str());
+        WriteCraftedTable(path, c.fields, c.size);
+        boxes.boxes.clear();
+        ivec<StarPoint> loaded;
+        Add(loaded, 1, 2, 3);
+        EXPECT_FALSE(LoadConstellation(nullptr, path.c_str(), loaded));
+        EXPECT_EQ(loaded.Count(), 0);
+        ASSERT_EQ(boxes.boxes.size(), 1u);
+        EXPECT_EQ(boxes.boxes[0].text, "Unable to open file " + path);
+    }
+}
+
+// Saving never deletes the old file first: a save that fails leaves it whole, and no partial or temporary file.
+TEST_F(ConstellationFileTest, AFailedSaveLeavesThePreviousFileAndNoOther) {
+    // A folder of its own, so that only this save's files are in it.
+    std::string dir = base + ".d", file = dir + PathSeparator() + "Orion" + kConstellationSuffix;
+    ASSERT_TRUE(os::MakeDirectory(dir.c_str()));
+    ivec<StarPoint> old, stars;
+    Add(old, 1, 2, 3);
+    ASSERT_TRUE(SaveConstellation(nullptr, file.c_str(), old));
+    for (int i = 0; i < 1000; ++i)
+        Add(stars, i, -i, 300);
+    auto names = [&]() {
+        std::vector<std::string> found;
+        os::FindData d;
+        os::Handle h = os::FindFirst((dir + PathSeparator() + "*").c_str(), &d);
+        for (bool more = h != os::kInvalidHandle; more; more = os::FindNext(h, &d))
+            if (d.name != "." && d.name != "..")
+                found.push_back(d.name);
+        if (h != os::kInvalidHandle)
+            os::FindClose(h);
+        return found;
+    };
+    EXPECT_EQ(names(), std::vector<std::string>{FileNamePart(file.c_str()).c_str()});
+    uint32_t writes;
+    {
+        // How many writes a save of the 1,000 stars makes (none fails), so that the disk can fill up at the last.
+        os::FaultPlan count(os::Fault::Write, 0xFFFFFFFFu, 0);
+        ASSERT_TRUE(SaveConstellation(nullptr, (dir + PathSeparator() + "count").c_str(), stars));
+        writes = count.Calls();
+        os::RemoveFile((dir + PathSeparator() + "count").c_str());
+    }
+    ASSERT_GT(writes, 2u);
+    {
+        os::FaultPlan plan(os::Fault::Write, writes - 1, os::error::DiskFull);
+        EXPECT_FALSE(SaveConstellation(nullptr, file.c_str(), stars));
+        EXPECT_TRUE(plan.Met());
+    }
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text, "Unable to create file " + file);
+    EXPECT_EQ(names(), std::vector<std::string>{FileNamePart(file.c_str()).c_str()});
+    ivec<StarPoint> loaded;
+    ASSERT_TRUE(LoadConstellation(nullptr, file.c_str(), loaded));
+    ASSERT_EQ(loaded.Count(), 1);
+    EXPECT_EQ(loaded[0]->z, 3);
+    EXPECT_EQ(stars.Count(), 1000);
+    os::RemoveFile(file.c_str());
+    os::RemoveEmptyDirectory(dir.c_str());
+}
+
+// Every fault point of saving and loading a constellation of 1,000 stars.
+constexpr int kLoopStars = 1000;
+
+class ConstellationFaultLoop : public ConstellationFileTest {
+  protected:
+    void SetUp() override {
+        ConstellationFileTest::SetUp();
+        dir = base + ".d";
+        file = dir + PathSeparator() + "Orion" + kConstellationSuffix;
+        ASSERT_TRUE(os::MakeDirectory(dir.c_str()));
+        for (int i = 0; i < kLoopStars; ++i)
+            Add(stars, i, -i, 300 + i);
+    }
+    void TearDown() override {
+        for (const std::string &n : Names())
+            os::RemoveFile((dir + PathSeparator() + n).c_str());
+        os::RemoveEmptyDirectory(dir.c_str());
+        ConstellationFileTest::TearDown();
+    }
+    std::vector<std::string> Names() {
+        std::vector<std::string> found;
+        os::FindData d;
+        os::Handle h = os::FindFirst((dir + PathSeparator() + "*").c_str(), &d);
+        for (bool more = h != os::kInvalidHandle; more; more = os::FindNext(h, &d))
+            if (d.name != "." && d.name != "..")
+                found.push_back(d.name);
+        if (h != os::kInvalidHandle)
+            os::FindClose(h);
+        return found;
+    }
+    static std::vector<char> Bytes(const std::string &p) {
+        std::vector<char> b;
+        FILE *f = std::fopen(p.c_str(), "rb");
+        if (!f)
+            return b;
+        char chunk[4096];
+        for (size_t n; (n = std::fread(chunk, 1, sizeof chunk, f)) > 0;)
+            b.insert(b.end(), chunk, chunk + n);
+        std::fclose(f);
+        return b;
+    }
+    bool AllStars(ivec<StarPoint> &loaded) {
+        return loaded.Count() == kLoopStars && loaded[kLoopStars - 1]->z == 300 + kLoopStars - 1;
+    }
+
+    struct Kind {
+        os::Fault kind;
+        uint32_t code;
+    };
+    const std::vector<Kind> kinds = {
+        {os::Fault::Open, os::error::AccessDenied},   {os::Fault::Read, os::error::AccessDenied},
+        {os::Fault::Write, os::error::DiskFull},      {os::Fault::ShortWrite, 0},
+        {os::Fault::SetEnd, os::error::DiskFull},     {os::Fault::Lock, os::error::AccessDenied},
+        {os::Fault::Unlock, os::error::NotLocked},    {os::Fault::Delete, os::error::AccessDenied},
+        {os::Fault::Rename, os::error::AccessDenied}, {os::Fault::Flush, os::error::AccessDenied}};
+    std::string dir, file;
+    ivec<StarPoint> stars;
+};
+
+// A failed save shows the create box and leaves the previous file as it was, and no other file (a temporary file
+// may stay only when deleting it was what failed); the stars stay as they were.
+TEST_F(ConstellationFaultLoop, EveryFaultPointOfASave) {
+    ivec<StarPoint> previous;
+    Add(previous, 1, 2, 3);
+    ASSERT_TRUE(SaveConstellation(nullptr, file.c_str(), previous));
+    std::vector<char> old = Bytes(file);
+    const std::vector<std::string> alone = {FileNamePart(file.c_str()).c_str()};
+    for (const Kind &k : kinds) {
+        auto setup = [&]() { boxes.boxes.clear(); };
+        auto save = [&]() { return SaveConstellation(nullptr, file.c_str(), stars); };
+        auto check = [&](const fault_loop::Outcome &o) {
+            std::vector<std::string> now = Names();
+            bool clean = !o.raised && stars.Count() == kLoopStars;
+            if (o.ok) {
+                ivec<StarPoint> loaded;
+                clean = clean && boxes.boxes.empty() && now == alone &&
+                        LoadConstellation(nullptr, file.c_str(), loaded) && AllStars(loaded);
+                // The next run starts from the previous file again.
+                clean = clean && SaveConstellation(nullptr, file.c_str(), previous);
+                old = Bytes(file);
+                return clean;
+            }
+            bool leftOnlyTemporary = k.kind == os::Fault::Delete && now.size() == 2;
+            for (const std::string &n : now)
+                if (n != alone[0])
+                    os::RemoveFile((dir + PathSeparator() + n).c_str());
+            return clean && (now == alone || leftOnlyTemporary) && Bytes(file) == old && boxes.boxes.size() == 1 &&
+                   boxes.boxes[0].text == "Unable to create file " + file;
+        };
+        fault_loop::Counts c = fault_loop::Run("saving a constellation", k.kind, k.code, setup, save, check);
+        EXPECT_EQ(c.clean, c.tried) << fault_loop::KindName(k.kind);
+    }
+}
+
+// A failed load shows the open box and gives no stars; the file is not touched.
+TEST_F(ConstellationFaultLoop, EveryFaultPointOfALoad) {
+    ASSERT_TRUE(SaveConstellation(nullptr, file.c_str(), stars));
+    const std::vector<char> full = Bytes(file);
+    const std::vector<std::string> alone = {FileNamePart(file.c_str()).c_str()};
+    ivec<StarPoint> target;
+    for (const Kind &k : kinds) {
+        auto setup = [&]() {
+            boxes.boxes.clear();
+            target.Delete(0, -1);
+            Add(target, 7, 7, 7);
+        };
+        auto load = [&]() { return LoadConstellation(nullptr, file.c_str(), target); };
+        auto check = [&](const fault_loop::Outcome &o) {
+            bool clean = !o.raised && Bytes(file) == full && Names() == alone;
+            if (o.ok)
+                return clean && AllStars(target);
+            // A failed lock shows its debug box first.
+            return clean && target.Count() == 0 && !boxes.boxes.empty() &&
+                   boxes.boxes.back().text == "Unable to open file " + file;
+        };
+        fault_loop::Counts c = fault_loop::Run("loading a constellation", k.kind, k.code, setup, load, check);
+        EXPECT_EQ(c.clean, c.tried) << fault_loop::KindName(k.kind);
+    }
 }
 
 TEST(ConstellationName, FollowsTheSuffixRule) {

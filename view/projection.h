@@ -10,8 +10,9 @@ struct ProjectedStar {
     double k;    // scale: focal distance / z in perspective, else 1
 };
 
-// Projects `p` about the origin (cx, cy). False when the star is not drawn: in perspective at z <= 0, or at a
-// scale k not below both cx and cy (closer than the focal distance over half the window). Always inline: a
+// Projects `p` about the origin (cx, cy). False when the star is not drawn: in perspective at z <= 0, or in
+// perspective at a scale k not below both cx and cy (closer than the focal distance over half the window).
+// Always inline: a
 // paint projects every star, and a call per star costs as much as the projection.
 #if defined(__GNUC__)
 #define SKYGLASS_ALWAYS_INLINE inline __attribute__((always_inline))
@@ -23,7 +24,9 @@ SKYGLASS_ALWAYS_INLINE bool ProjectStar(const StarPoint &p, double focalDistance
     if (perspective && !(p.z > 0))
         return false;
     const double k = perspective ? focalDistance / p.z : 1.0;
-    if (k >= cx && k >= cy)
+    // Too close to the viewer: only a perspective drawing has a viewer. A flat drawing (the splash, dotted text)
+    // keeps scale 1 whatever its origin, and its points outside the window are left to the clip rectangle.
+    if (perspective && k >= cx && k >= cy)
         return false;
     out.k = k;
     out.radius = TruncateToInt(size * k * k);

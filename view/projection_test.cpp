@@ -98,8 +98,14 @@ TEST(Projection, FlatDrawingsUseScaleOneAtAnyDepth) {
     EXPECT_EQ(s.sy, 46);
     EXPECT_FALSE(s.isNear);
     EXPECT_EQ(s.radius, 1);
-    // Even a flat drawing is culled in a window of at most 2 x 2 pixels (k = 1 >= cx and cy).
-    EXPECT_FALSE(ProjectStar(StarPoint{0, 0, 5}, 300, 1, 1, 1, false, s));
+    // A flat drawing has no viewer to be too close to: an origin left of or above the window (dotted text wider
+    // than the window, centred) keeps every point.
+    const int origins[][2] = {{1, 1}, {-40, 0}, {0, 0}};
+    for (const auto &o : origins) {
+        ASSERT_TRUE(ProjectStar(StarPoint{60, 8, 5}, 300, o[0], o[1], 1, false, s)) << o[0];
+        EXPECT_EQ(s.sx, o[0] + 60);
+        EXPECT_EQ(s.sy, o[1] + 8);
+    }
 }
 
 TEST(Projection, ShadeOfFarStars) {

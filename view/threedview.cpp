@@ -28,6 +28,11 @@ int CurrentModifiers() {
     return ModifierValue(GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, GetKeyState(VK_MENU) < 0);
 }
 
+int HeldModifiers() {
+    return ModifierValue(GetAsyncKeyState(VK_SHIFT) < 0, GetAsyncKeyState(VK_CONTROL) < 0,
+                         GetAsyncKeyState(VK_MENU) < 0);
+}
+
 ThreeDView::ThreeDView(HWND window, WPARAM)
     : DControl(window), sightPen(CreatePen(PS_DASHDOT, 0, RGB(192, 192, 0)), true), farPen(RGB(0, 255, 0)),
       nearPen(RGB(255, 0, 0)), nearBrush(RGB(255, 0, 0)), farBrush(RGB(0, 255, 0)),

@@ -105,6 +105,8 @@ class ThreeDView : public DControl, public ThreeDViewModel {
     LRESULT SetSight(WPARAM mask, LPARAM values);
     LRESULT SetStarDisplay(WPARAM mask, LPARAM offBits);
     void ContextMenu(LPARAM point);
+    void BeginPress();
+    void EndPress();
     void MouseDraw(WPARAM keys, LPARAM point);
     void CreateControlPanel();
     void SetListenersTopmost(bool topmost);
@@ -118,9 +120,12 @@ class ThreeDView : public DControl, public ThreeDViewModel {
     void ZoomMessage(int v);
 
     HACCEL accelerators = nullptr;
+    bool pressHeld = false; // a left press the view received, not yet released and still holding the capture
     BackBuffer backBuffer;
     const DirectPixels *directPixels = nullptr; // set while the back buffer is being painted
 };
 
-// The current modifier value (bit 0 Shift, bit 1 Ctrl, bit 2 Alt).
+// The modifier value (bit 0 Shift, bit 1 Ctrl, bit 2 Alt) as the thread's key messages have left it.
 int CurrentModifiers();
+// The modifier value of the keys held down now, whichever window received their messages.
+int HeldModifiers();

@@ -1,5 +1,6 @@
 #include "appframe/vtapp/boxrecorder.h"
 #include "appframe/vtfile/paths.h"
+#include "platform/os/fault_loop.h"
 #include "platform/os/os.h"
 #include "view/constellationfile.h"
 #include "view/statusprogress.h"
@@ -102,6 +103,49 @@ TEST_F(ViewFilesTest, ASaveOverAReadOnlyFileTakesTheNameButStaysModified) {
     EXPECT_EQ(boxes.boxes[0].text, "Unable to create file " + path);
     EXPECT_EQ(Path(), path);
     EXPECT_TRUE(Modified());
+}
+
+// Through the view's messages, at every read fault of a load and every write fault of a save: a failed load
+// leaves the stars, path and modified flag as they were; a failed save keeps the stars and takes the path.
+TEST_F(ViewFilesTest, FaultsOfLoadsAndSavesLeaveTheViewAsItWas) {
+    std::string other = base + "-other" + kConstellationSuffix;
+    {
+        ivec<StarPoint> stars;
+        for (int i = 0; i < 50; ++i)
+            stars.Add(new StarPoint{double(i), double(i), 300});
+        ASSERT_TRUE(SaveConstellation(nullptr, other.c_str(), stars));
+    }
+    // Before each run: three stars, the path of the first file, modified.
+    auto setup = [&]() {
+        SendMessageA(view.window, vm::ClearAll, 0, 0);
+        view.view->AddStarAt(10, 20);
+        view.view->AddStarAt(30, 40);
+        Send(vm::Save, path);
+        view.view->AddStarAt(50, 60);
+        boxes.boxes.clear();
+    };
+    auto load = [&]() { return Send(vm::Load, other) == 1; };
+    auto loaded = [&](const fault_loop::Outcome &o) {
+        if (o.ok)
+            return !o.raised && view.view->mainGroup.Count() == 50 && Path() == other && !Modified();
+        return !o.raised && view.view->mainGroup.Count() == 3 && Path() == path && Modified() &&
+               boxes.boxes.size() == 1 && boxes.boxes[0].text == "Unable to open file " + other;
+    };
+    fault_loop::Counts c =
+        fault_loop::Run("loading through the view", os::Fault::Read, os::error::AccessDenied, setup, load, loaded);
+    EXPECT_EQ(c.clean, c.tried);
+
+    auto save = [&]() { return Send(vm::Save, other) == 1; };
+    auto saved = [&](const fault_loop::Outcome &o) {
+        bool clean = !o.raised && view.view->mainGroup.Count() == 3 && Path() == other;
+        if (o.ok)
+            return clean && !Modified();
+        return clean && Modified() && boxes.boxes.size() == 1 &&
+               boxes.boxes[0].text == "Unable to create file " + other;
+    };
+    c = fault_loop::Run("saving through the view", os::Fault::Write, os::error::DiskFull, setup, save, saved);
+    EXPECT_EQ(c.clean, c.tried);
+    os::RemoveFile(other.c_str());
 }
 
 } // namespace

@@ -14,6 +14,8 @@ LRESULT ThreeDView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SETFOCUS:
         SetActiveWindow(Handle());
+        // Keys released while a dialog or another window had the focus never reached the view.
+        UpdateKeyHint(HeldModifiers(), false);
         return 0;
     case WM_CONTEXTMENU:
         ContextMenu(lParam);
@@ -31,10 +33,21 @@ LRESULT ThreeDView::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         if (wParam == SplashTimerId)
             EndSplash();
         return 0;
-    case WM_MOUSEMOVE:
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
+        BeginPress();
         MouseDraw(wParam, lParam);
+        return base;
+    case WM_MOUSEMOVE:
+        if (pressHeld)
+            MouseDraw(wParam, lParam);
+        return base;
+    case WM_LBUTTONUP:
+        EndPress();
+        MouseDraw(wParam, lParam);
+        return base;
+    case WM_CAPTURECHANGED:
+        if (reinterpret_cast<HWND>(lParam) != Handle())
+            pressHeld = false;
         return base;
     case WM_COPY:
         Copy();
@@ -174,6 +187,19 @@ void ThreeDView::ContextMenu(LPARAM point) {
         return;
     }
     SetWindowPos(controlPanel->Handle(), HWND_TOPMOST, LOWORD(point), HIWORD(point), 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+}
+
+void ThreeDView::BeginPress() {
+    // Held until the release or the loss of capture: a button that went down in another window (the second click of
+    // a dialog's double-click) or a button state the view never saw go down draws nothing.
+    pressHeld = true;
+    SetCapture(Handle());
+}
+
+void ThreeDView::EndPress() {
+    pressHeld = false;
+    if (GetCapture() == Handle())
+        ReleaseCapture();
 }
 
 void ThreeDView::MouseDraw(WPARAM keys, LPARAM point) {

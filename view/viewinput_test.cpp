@@ -177,7 +177,6 @@ TEST(ViewMouse, OnlyTheLeftButtonAloneDraws) {
         WPARAM keys;
         int stars;
     } cases[] = {{WM_LBUTTONDOWN, MK_LBUTTON, 1},
-                 {WM_MOUSEMOVE, MK_LBUTTON, 1},
                  {WM_LBUTTONDOWN, MK_LBUTTON | MK_SHIFT, 0},
                  {WM_MOUSEMOVE, MK_LBUTTON | MK_CONTROL, 0},
                  {WM_MOUSEMOVE, MK_LBUTTON | MK_RBUTTON, 0},
@@ -200,6 +199,29 @@ TEST(ViewMouse, OnlyTheLeftButtonAloneDraws) {
         EXPECT_TRUE(v.modified);
         EXPECT_STREQ(v.panels[0]->Line(0), "Constellation: <unknown> (1 stars)");
     }
+}
+
+TEST(ViewMouse, MovesDrawOnlyWhileAPressTheViewReceivedIsHeld) {
+    ViewWindow vw(200, 150);
+    ThreeDView &v = *vw.view;
+    const LPARAM at = MAKELPARAM(30, 40);
+    Send(vw, WM_MOUSEMOVE, MK_LBUTTON, at); // the button went down elsewhere (a dialog's double-click)
+    EXPECT_EQ(v.mainGroup.Count(), 0);
+    Send(vw, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    EXPECT_EQ(GetCapture(), vw.window);
+    Send(vw, WM_MOUSEMOVE, MK_LBUTTON, at);
+    Send(vw, WM_MOUSEMOVE, MK_LBUTTON | MK_SHIFT, at); // held, but not alone
+    Send(vw, WM_MOUSEMOVE, MK_LBUTTON, at);
+    EXPECT_EQ(v.mainGroup.Count(), 3);
+    Send(vw, WM_LBUTTONUP, 0, at);
+    EXPECT_NE(GetCapture(), vw.window);
+    Send(vw, WM_MOUSEMOVE, MK_LBUTTON, at); // a button state the view never saw go down again
+    EXPECT_EQ(v.mainGroup.Count(), 3);
+
+    Send(vw, WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ReleaseCapture(); // the capture lost (another window took it) ends the press as well
+    Send(vw, WM_MOUSEMOVE, MK_LBUTTON, at);
+    EXPECT_EQ(v.mainGroup.Count(), 4);
 }
 
 TEST(ViewMouse, AStarDrawnIsPaintedUnderThePointer) {
@@ -372,6 +394,28 @@ TEST(ViewPanels, DottedCentredStatusUsesTheBitmapWidth) {
     EXPECT_GE(minX, left);
     EXPECT_EQ((minX - left) % 4, 0);
     EXPECT_EQ(RegionBox(panel.GetRegion(false)).right, 640); // x = 0: never cut to the bitmap
+}
+
+TEST(ViewPanels, DottedStatusWiderThanTheWindowDrawsTheDotsInside) {
+    ViewWindow vw(200, 150);
+    ThreeDView &v = *vw.view;
+    Send(vw, vm::SetOsdModes, 0x30, 0x20);
+    ViewPanel &panel = *v.panels[0];
+    panel.SetLine(0, "Constellation: a name far wider than the window (62 stars)");
+    ASSERT_GT(panel.width, 200);
+    Picture pic(200, 150);
+    PaintAll(&v, pic, true);
+    const int left = (200 - panel.width) / 2; // negative: the text is cut at both sides
+    int inside = 0;
+    for (int i = 0; i < panel.Count(); ++i) {
+        const int x = left + static_cast<int>(panel[i].x), y = static_cast<int>(panel[i].y);
+        if (x >= 0 && x < 200 && y >= 0 && y < 150) {
+            ++inside;
+            EXPECT_EQ(pic.At(x, y), panel.color) << x << "," << y;
+        }
+    }
+    EXPECT_GT(inside, 50);
+    EXPECT_EQ(static_cast<int>(pic.Lit().size()), inside); // and nothing else
 }
 
 TEST(ViewPanels, LinesOutOfRangeAndHiddenPanels) {
@@ -601,7 +645,8 @@ TEST(ViewControlPanel, MadeOnTheFirstMessageShownByTheContextMenuHiddenByDrawing
         GetWindowRect(made, &r);
         EXPECT_EQ(r.left, 70);
         EXPECT_EQ(r.top, 30);
-        Send(vw, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5, 5));
+        Send(vw, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        Send(vw, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
         EXPECT_FALSE(IsWindowVisible(made));
         Send(vw, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(vw.window), -1); // the menu key: shown where it was
         EXPECT_TRUE(IsWindowVisible(made));

@@ -20,6 +20,9 @@ struct Runtime {
     bool running = false;
     HWND mainWindow = nullptr;
     HHOOK destroyHook = nullptr;
+    HHOOK menuKeyHook = nullptr;
+    // An accelerator was translated while Alt was held, since Alt last went down: its release is no menu key.
+    bool altChordUsed = false;
 };
 
 Runtime &State() {
@@ -65,19 +68,50 @@ HWND DialogFor(HWND window) {
     return nullptr;
 }
 
+bool IsAltKey(WPARAM key) { return key == VK_MENU || key == VK_LMENU || key == VK_RMENU; }
+
+// The default window procedure sees Alt go down and up with nothing between when an accelerator took the key
+// pressed with it, and would then arm the window menu. The loop remembers such chords until Alt is released.
+void NoteAltKeys(const MSG &msg, bool translated) {
+    Runtime &state = State();
+    const bool down = msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN;
+    const bool repeat = (msg.lParam & (1L << 30)) != 0;
+    if (down && IsAltKey(msg.wParam) && !repeat)
+        state.altChordUsed = false;
+    else if (down && translated && GetKeyState(VK_MENU) < 0)
+        state.altChordUsed = true;
+}
+
+bool TranslateKey(MSG &msg, HWND mainWindow) {
+    Runtime &state = State();
+    if (TranslateWithControlTable(msg))
+        return true;
+    return state.accelerators && TranslateAcceleratorA(mainWindow, state.accelerators, &msg);
+}
+
 void Route(MSG &msg, HWND mainWindow) {
     Runtime &state = State();
     if (msg.hwnd && IsKeyboardMessage(msg.message)) {
-        if (TranslateWithControlTable(msg))
-            return;
-        if (state.accelerators && TranslateAcceleratorA(mainWindow, state.accelerators, &msg))
+        const bool translated = TranslateKey(msg, mainWindow);
+        NoteAltKeys(msg, translated);
+        if (translated)
             return;
     }
-    if (HWND dialog = DialogFor(msg.hwnd))
-        if (IsDialogMessageA(dialog, &msg))
-            return;
-    TranslateMessage(&msg);
-    DispatchMessageA(&msg);
+    const bool altReleased = (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) && IsAltKey(msg.wParam);
+    if (HWND dialog = DialogFor(msg.hwnd); !dialog || !IsDialogMessageA(dialog, &msg)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    if (altReleased)
+        state.altChordUsed = false;
+}
+
+// Refuses the window menu that an Alt release would arm after an Alt chord that was a command. A bare Alt press
+// and Alt+Space (whose menu key carries the space character) still open it.
+LRESULT CALLBACK MenuKeyWatch(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && lParam == 0 && State().altChordUsed)
+        return 1;
+    return CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
 // Wakes GetMessage when the main window is destroyed by a message sent from another thread or inside a nested
@@ -97,12 +131,16 @@ class RunScope {
         state.running = true;
         state.mainWindow = mainWindow;
         state.destroyHook = SetWindowsHookExA(WH_CALLWNDPROC, DestroyWatch, nullptr, GetCurrentThreadId());
+        state.menuKeyHook = SetWindowsHookExA(WH_CBT, MenuKeyWatch, nullptr, GetCurrentThreadId());
     }
     ~RunScope() {
         Runtime &state = State();
         if (state.destroyHook)
             UnhookWindowsHookEx(state.destroyHook);
+        if (state.menuKeyHook)
+            UnhookWindowsHookEx(state.menuKeyHook);
         state.destroyHook = nullptr;
+        state.menuKeyHook = nullptr;
         state.mainWindow = nullptr;
         state.running = false;
     }

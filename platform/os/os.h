@@ -4,6 +4,7 @@
 // maps errno to the same codes once, here at the boundary, so nothing above this layer knows the difference.
 //
 // Every call that fails leaves its reason in the calling thread's last-error value (LastError()).
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -55,6 +56,9 @@ bool SetEndOfFile(Handle h);
 bool FlushFileBuffers(Handle h);
 // The last-write time as a FILETIME value.
 bool GetFileWriteTime(Handle h, uint64_t *filetime);
+// What tells one file from every other while it is open: the volume and the file's number on it
+// (GetFileInformationByHandle; natively the device and inode). Two handles on one file give equal values.
+bool GetFileIdentity(Handle h, uint64_t *volume, uint64_t *index);
 
 // Exclusive byte-range locks that never wait: a range held through another open file (another handle that is
 // not a duplicate, in this or another process) fails with LockViolation. Natively these are open-file-
@@ -64,6 +68,9 @@ bool LockFile(Handle h, uint32_t offsetLow, uint32_t offsetHigh, uint32_t length
 bool UnlockFile(Handle h, uint32_t offsetLow, uint32_t offsetHigh, uint32_t lengthLow, uint32_t lengthHigh);
 
 bool RemoveFile(const char *path);
+// Renames `from` to `to`, replacing an existing `to` (MoveFileEx with replace-existing and write-through; natively
+// rename). A `to` that is read-only (no write permission natively) or a directory is not replaced: AccessDenied.
+bool RenameReplacing(const char *from, const char *to);
 bool MakeDirectory(const char *path);
 bool RemoveEmptyDirectory(const char *path);
 
@@ -114,9 +121,24 @@ void Sleep(uint32_t milliseconds);
 // The current system time (UTC) as a FILETIME value.
 uint64_t SystemTimeAsFileTime();
 
-// Test hook: the next `count` ReadFile calls of this process fail with `code` and transfer nothing. Used to
-// reach the paths Windows takes when a read meets another process's byte-range lock (33), which Wine does not
-// enforce.
+// Test hook: a fault plan. While a FaultPlan lives, the calls of its kind are counted in this process, and the
+// calls numbered nth .. nth + times - 1 fail with `code` and do nothing: a failed read or write transfers no
+// byte, as a full disk fails a write. A ShortWrite plan counts WriteFile calls; the due ones stop at the end of
+// the file as it was and report success with the short count, as Wine does at a file-size limit (a write inside
+// the file is whole). Plans do not nest. With no plan the calls pay one relaxed atomic load.
+enum class Fault { Open, Read, Write, ShortWrite, SetEnd, Lock, Unlock, Delete, Rename, Flush };
+class FaultPlan {
+  public:
+    FaultPlan(Fault kind, uint32_t nth, uint32_t code, uint32_t times = 1);
+    ~FaultPlan();
+    FaultPlan(const FaultPlan &) = delete;
+    FaultPlan &operator=(const FaultPlan &) = delete;
+    // The calls of the kind seen so far, and whether a fault was injected.
+    uint32_t Calls() const;
+    bool Met() const;
+};
+// The older form, kept for its callers: the next `count` ReadFile calls fail with `code`; a count of 0 ends it.
+// It takes the place of any plan.
 void FailNextReads(uint32_t count, uint32_t code);
 
 // How often the file calls below were made by this process, for tests of what the engines ask of the system.
@@ -125,8 +147,13 @@ uint64_t FileCalls(FileCall call);
 
 namespace detail {
 void CountFileCall(FileCall call);
-// True (with the last error set) when an injected failure is due; called first by ReadFile.
-bool InjectedReadFailure();
+extern std::atomic<bool> faultPlanned;
+// True (with the last error set) when the plan fails this call. Called first by every call of a kind; a
+// WriteFile call asks with Fault::Write and gets `*shortWrite` when the due fault is a short write.
+bool FaultDue(Fault kind, bool *shortWrite);
+inline bool Injected(Fault kind, bool *shortWrite = nullptr) {
+    return faultPlanned.load(std::memory_order_relaxed) && FaultDue(kind, shortWrite);
+}
 } // namespace detail
 
 // Breaks into an attached debugger; does nothing otherwise.

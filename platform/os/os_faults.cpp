@@ -1,33 +1,76 @@
-// Injected failures of the OS layer, for tests.
+// The fault plan of the OS layer, for tests.
 #include "platform/os/os.h"
 
 #include <atomic>
+#include <mutex>
 
 namespace os {
+namespace detail {
+std::atomic<bool> faultPlanned{false};
+} // namespace detail
+
 namespace {
-std::atomic<uint32_t> readFailures{0};
-std::atomic<uint32_t> readFailureCode{0};
+struct Plan {
+    Fault kind = Fault::Open;
+    uint32_t nth = 0, times = 0, code = 0;
+    uint32_t calls = 0;
+    bool met = false;
+};
+std::mutex planLock;
+Plan plan;
 std::atomic<uint64_t> fileCalls[static_cast<int>(FileCall::Count)];
 } // namespace
 
 uint64_t FileCalls(FileCall call) { return fileCalls[static_cast<int>(call)].load(std::memory_order_relaxed); }
 
+FaultPlan::FaultPlan(Fault kind, uint32_t nth, uint32_t code, uint32_t times) {
+    std::lock_guard<std::mutex> hold(planLock);
+    plan = Plan{kind, nth, times, code, 0, false};
+    detail::faultPlanned.store(true);
+}
+
+FaultPlan::~FaultPlan() {
+    std::lock_guard<std::mutex> hold(planLock);
+    detail::faultPlanned.store(false);
+    plan = Plan();
+}
+
+uint32_t FaultPlan::Calls() const {
+    std::lock_guard<std::mutex> hold(planLock);
+    return plan.calls;
+}
+
+bool FaultPlan::Met() const {
+    std::lock_guard<std::mutex> hold(planLock);
+    return plan.met;
+}
+
 void FailNextReads(uint32_t count, uint32_t code) {
-    readFailureCode.store(code);
-    readFailures.store(count);
+    std::lock_guard<std::mutex> hold(planLock);
+    plan = count ? Plan{Fault::Read, 1, count, code, 0, false} : Plan();
+    detail::faultPlanned.store(count != 0);
 }
 
 namespace detail {
 void CountFileCall(FileCall call) { fileCalls[static_cast<int>(call)].fetch_add(1, std::memory_order_relaxed); }
 
-bool InjectedReadFailure() {
-    uint32_t left = readFailures.load();
-    while (left > 0)
-        if (readFailures.compare_exchange_weak(left, left - 1)) {
-            SetLastError(readFailureCode.load());
-            return true;
-        }
-    return false;
+bool FaultDue(Fault kind, bool *shortWrite) {
+    uint32_t code;
+    {
+        std::lock_guard<std::mutex> hold(planLock);
+        bool counts = plan.kind == kind || (kind == Fault::Write && plan.kind == Fault::ShortWrite);
+        if (!counts)
+            return false;
+        uint32_t n = ++plan.calls;
+        if (n < plan.nth || n - plan.nth >= plan.times)
+            return false;
+        plan.met = true;
+        code = plan.code;
+        if (shortWrite)
+            *shortWrite = plan.kind == Fault::ShortWrite;
+    }
+    SetLastError(code);
+    return true;
 }
 } // namespace detail
 } // namespace os

@@ -1,6 +1,7 @@
 // The POSIX backend: Windows semantics on Linux system calls, errno translated to Win32 codes here.
 #include "platform/os/os.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -127,6 +128,8 @@ uint32_t LastError() { return lastError; }
 void SetLastError(uint32_t code) { lastError = code; }
 
 Handle OpenFile(const char *path, uint32_t access, uint32_t share, uint32_t creation, uint32_t) {
+    if (detail::Injected(Fault::Open))
+        return kInvalidHandle;
     if (!path || !*path)
         return Fail(error::PathNotFound), kInvalidHandle;
     int flags = O_CLOEXEC;
@@ -186,7 +189,7 @@ bool CloseHandle(Handle h) {
 
 bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
     detail::CountFileCall(FileCall::ReadFile);
-    if (detail::InjectedReadFailure()) {
+    if (detail::Injected(Fault::Read)) {
         *done = 0;
         return false;
     }
@@ -209,6 +212,17 @@ bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
 
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
     detail::CountFileCall(FileCall::WriteFile);
+    bool shortWrite = false;
+    if (detail::Injected(Fault::Write, &shortWrite)) {
+        *done = 0;
+        if (!shortWrite)
+            return false;
+        struct stat st;
+        off_t here = ::lseek(Fd(h), 0, SEEK_CUR);
+        if (here < 0 || ::fstat(Fd(h), &st) != 0)
+            return FailErrno();
+        n = st.st_size <= here ? 0 : static_cast<uint32_t>(std::min<uint64_t>(n, uint64_t(st.st_size - here)));
+    }
     uint32_t total = 0;
     while (total < n) {
         ssize_t w = ::write(Fd(h), static_cast<const char *>(buffer) + total, n - total);
@@ -246,13 +260,19 @@ bool GetFileSize(Handle h, uint64_t *size) {
 
 bool SetEndOfFile(Handle h) {
     detail::CountFileCall(FileCall::SetEndOfFile);
+    if (detail::Injected(Fault::SetEnd))
+        return false;
     off_t here = ::lseek(Fd(h), 0, SEEK_CUR);
     if (here < 0 || ::ftruncate(Fd(h), here) != 0)
         return FailErrno();
     return true;
 }
 
-bool FlushFileBuffers(Handle h) { return ::fsync(Fd(h)) == 0 || FailErrno(); }
+bool FlushFileBuffers(Handle h) {
+    if (detail::Injected(Fault::Flush))
+        return false;
+    return ::fsync(Fd(h)) == 0 || FailErrno();
+}
 
 bool GetFileWriteTime(Handle h, uint64_t *filetime) {
     struct stat st;
@@ -262,8 +282,19 @@ bool GetFileWriteTime(Handle h, uint64_t *filetime) {
     return true;
 }
 
+bool GetFileIdentity(Handle h, uint64_t *volume, uint64_t *index) {
+    struct stat st;
+    if (::fstat(Fd(h), &st) != 0)
+        return FailErrno();
+    *volume = static_cast<uint64_t>(st.st_dev);
+    *index = static_cast<uint64_t>(st.st_ino);
+    return true;
+}
+
 bool LockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
     detail::CountFileCall(FileCall::LockFile);
+    if (detail::Injected(Fault::Lock))
+        return false;
     struct flock fl;
     if (!Range(offLow, offHigh, lenLow, lenHigh, &fl))
         return Fail(error::InvalidParameter);
@@ -280,6 +311,8 @@ bool LockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint
 
 bool UnlockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
     detail::CountFileCall(FileCall::UnlockFile);
+    if (detail::Injected(Fault::Unlock))
+        return false;
     struct flock fl;
     if (!Range(offLow, offHigh, lenLow, lenHigh, &fl))
         return Fail(error::NotLocked);
@@ -290,10 +323,27 @@ bool UnlockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, ui
 }
 
 bool RemoveFile(const char *path) {
+    if (detail::Injected(Fault::Delete))
+        return false;
     struct stat st;
     if (path && ::lstat(path, &st) == 0 && S_ISDIR(st.st_mode))
         return Fail(error::AccessDenied);
     return (path && ::unlink(path) == 0) || (path ? FailErrno() : Fail(error::InvalidParameter));
+}
+
+bool RenameReplacing(const char *from, const char *to) {
+    if (detail::Injected(Fault::Rename))
+        return false;
+    if (!from || !to)
+        return Fail(error::InvalidParameter);
+    // A read-only target is not replaced, as on Windows (the mode bits stand for the read-only attribute).
+    struct stat st;
+    if (::stat(to, &st) == 0 && (S_ISDIR(st.st_mode) || (st.st_mode & 0222) == 0))
+        return Fail(error::AccessDenied);
+    if (::rename(from, to) != 0)
+        return FailErrno();
+    lastError = 0;
+    return true;
 }
 
 bool MakeDirectory(const char *path) {

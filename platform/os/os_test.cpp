@@ -5,6 +5,9 @@
 
 #include <cstring>
 #include <string>
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -192,4 +195,106 @@ TEST(OsFind, FindsFilesByPatternAndReportsDirectories) {
     os::FindClose(s);
     EXPECT_TRUE(os::RemoveEmptyDirectory(dir.c_str()));
     EXPECT_EQ(os::FindFirst((t.path + "-none*").c_str(), &d), os::kInvalidHandle);
+}
+
+TEST(OsFaults, APlanFailsTheNthCallOfItsKindOnlyWhileItLives) {
+    TempFile t;
+    AHandle h(Open(t.path));
+    ASSERT_TRUE(h.IsValid());
+    uint32_t done = 99;
+    {
+        os::FaultPlan plan(os::Fault::Write, 2, os::error::DiskFull);
+        EXPECT_TRUE(os::WriteFile(h.Get(), "ab", 2, &done));
+        char buffer[4];
+        EXPECT_TRUE(os::ReadFile(h.Get(), buffer, sizeof buffer, &done)); // another kind: not counted
+        EXPECT_FALSE(os::WriteFile(h.Get(), "cd", 2, &done));
+        EXPECT_EQ(os::LastError(), os::error::DiskFull);
+        EXPECT_EQ(done, 0u);
+        EXPECT_TRUE(os::WriteFile(h.Get(), "ef", 2, &done));
+        EXPECT_EQ(plan.Calls(), 3u);
+        EXPECT_TRUE(plan.Met());
+    }
+    EXPECT_TRUE(os::WriteFile(h.Get(), "gh", 2, &done));
+    uint64_t size = 0;
+    ASSERT_TRUE(os::GetFileSize(h.Get(), &size));
+    EXPECT_EQ(size, 6u); // the failed write wrote nothing
+
+    // A short write stops at the end of the file and says so only through the count.
+    uint64_t at = 0;
+    ASSERT_TRUE(os::SetFilePointer(h.Get(), 4, os::kBegin, &at));
+    {
+        os::FaultPlan plan(os::Fault::ShortWrite, 1, 0);
+        EXPECT_TRUE(os::WriteFile(h.Get(), "ijklmn", 6, &done));
+        EXPECT_EQ(done, 2u);
+        EXPECT_TRUE(os::WriteFile(h.Get(), "op", 2, &done)); // only the first was due
+        EXPECT_EQ(done, 2u);
+    }
+    ASSERT_TRUE(os::GetFileSize(h.Get(), &size));
+    EXPECT_EQ(size, 8u);
+
+    const struct {
+        os::Fault kind;
+        uint32_t code;
+    } kinds[] = {{os::Fault::SetEnd, os::error::DiskFull},       {os::Fault::Lock, os::error::LockViolation},
+                 {os::Fault::Unlock, os::error::NotLocked},      {os::Fault::Flush, os::error::AccessDenied},
+                 {os::Fault::Open, os::error::SharingViolation}, {os::Fault::Delete, os::error::AccessDenied},
+                 {os::Fault::Rename, os::error::AccessDenied}};
+    for (const auto &k : kinds) {
+        os::FaultPlan plan(k.kind, 1, k.code);
+        bool ok = true;
+        switch (k.kind) {
+        case os::Fault::SetEnd:
+            ok = os::SetEndOfFile(h.Get());
+            break;
+        case os::Fault::Lock:
+            ok = os::LockFile(h.Get(), 0, 0, 1, 0);
+            break;
+        case os::Fault::Unlock:
+            ok = os::UnlockFile(h.Get(), 0, 0, 1, 0);
+            break;
+        case os::Fault::Flush:
+            ok = os::FlushFileBuffers(h.Get());
+            break;
+        case os::Fault::Open:
+            ok = os::OpenFile(t.path.c_str(), os::kGenericRead, kShareAll, os::kOpenExisting, 0) != os::kInvalidHandle;
+            break;
+        case os::Fault::Delete:
+            ok = os::RemoveFile(t.path.c_str());
+            break;
+        default:
+            ok = os::RenameReplacing(t.path.c_str(), (t.path + ".r").c_str());
+            break;
+        }
+        EXPECT_FALSE(ok) << static_cast<int>(k.kind);
+        EXPECT_EQ(os::LastError(), k.code) << static_cast<int>(k.kind);
+    }
+    ASSERT_TRUE(os::GetFileSize(h.Get(), &size));
+    EXPECT_EQ(size, 8u);
+}
+
+TEST(OsFiles, RenameReplacingMovesOverAnExistingFileButNotOverADirectory) {
+    TempFile a, b;
+    {
+        AHandle h(Open(a.path));
+        uint32_t done = 0;
+        ASSERT_TRUE(os::WriteFile(h.Get(), "new", 3, &done));
+    }
+    ASSERT_TRUE(os::RenameReplacing(a.path.c_str(), b.path.c_str()));
+    EXPECT_EQ(os::OpenFile(a.path.c_str(), os::kGenericRead, kShareAll, os::kOpenExisting, 0), os::kInvalidHandle);
+    AHandle h(os::OpenFile(b.path.c_str(), os::kGenericRead, kShareAll, os::kOpenExisting, 0));
+    uint64_t size = 0;
+    ASSERT_TRUE(os::GetFileSize(h.Get(), &size));
+    EXPECT_EQ(size, 3u);
+    h.Close();
+    std::string dir = os::TempDirectory();
+    EXPECT_FALSE(os::RenameReplacing(b.path.c_str(), dir.substr(0, dir.size() - 1).c_str()));
+    EXPECT_EQ(os::LastError(), os::error::AccessDenied);
+#ifndef _WIN32
+    // A file without write permission stands for a read-only one: it is not replaced.
+    TempFile c;
+    ASSERT_EQ(::chmod(c.path.c_str(), 0444), 0);
+    EXPECT_FALSE(os::RenameReplacing(b.path.c_str(), c.path.c_str()));
+    EXPECT_EQ(os::LastError(), os::error::AccessDenied);
+#endif
+    EXPECT_TRUE(os::RemoveFile(b.path.c_str())); // still there
 }

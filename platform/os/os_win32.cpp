@@ -45,6 +45,8 @@ uint32_t LastError() { return ::GetLastError(); }
 void SetLastError(uint32_t code) { ::SetLastError(code); }
 
 Handle OpenFile(const char *path, uint32_t access, uint32_t share, uint32_t creation, uint32_t flags) {
+    if (detail::Injected(Fault::Open))
+        return kInvalidHandle;
     return Of(::CreateFileA(path, access, share, nullptr, creation, flags, nullptr));
 }
 
@@ -60,7 +62,7 @@ bool CloseHandle(Handle h) { return ::CloseHandle(H(h)) != 0; }
 
 bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
     detail::CountFileCall(FileCall::ReadFile);
-    if (detail::InjectedReadFailure()) {
+    if (detail::Injected(Fault::Read)) {
         *done = 0;
         return false;
     }
@@ -72,6 +74,17 @@ bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
 
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
     detail::CountFileCall(FileCall::WriteFile);
+    bool shortWrite = false;
+    if (detail::Injected(Fault::Write, &shortWrite)) {
+        *done = 0;
+        if (!shortWrite)
+            return false;
+        LARGE_INTEGER zero = {}, here, size;
+        if (!::SetFilePointerEx(H(h), zero, &here, FILE_CURRENT) || !::GetFileSizeEx(H(h), &size))
+            return false;
+        LONGLONG room = size.QuadPart - here.QuadPart;
+        n = room <= 0 ? 0 : room < static_cast<LONGLONG>(n) ? static_cast<uint32_t>(room) : n;
+    }
     DWORD put = 0;
     BOOL ok = ::WriteFile(H(h), buffer, n, &put, nullptr);
     *done = put;
@@ -98,9 +111,9 @@ bool GetFileSize(Handle h, uint64_t *size) {
 
 bool SetEndOfFile(Handle h) {
     detail::CountFileCall(FileCall::SetEndOfFile);
-    return ::SetEndOfFile(H(h)) != 0;
+    return !detail::Injected(Fault::SetEnd) && ::SetEndOfFile(H(h)) != 0;
 }
-bool FlushFileBuffers(Handle h) { return ::FlushFileBuffers(H(h)) != 0; }
+bool FlushFileBuffers(Handle h) { return !detail::Injected(Fault::Flush) && ::FlushFileBuffers(H(h)) != 0; }
 
 bool GetFileWriteTime(Handle h, uint64_t *filetime) {
     FILETIME ft;
@@ -110,17 +123,38 @@ bool GetFileWriteTime(Handle h, uint64_t *filetime) {
     return true;
 }
 
+bool GetFileIdentity(Handle h, uint64_t *volume, uint64_t *index) {
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(H(h), &info))
+        return false;
+    *volume = info.dwVolumeSerialNumber;
+    *index = static_cast<uint64_t>(info.nFileIndexHigh) << 32 | info.nFileIndexLow;
+    return true;
+}
+
 bool LockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
     detail::CountFileCall(FileCall::LockFile);
-    return ::LockFile(H(h), offLow, offHigh, lenLow, lenHigh) != 0;
+    return !detail::Injected(Fault::Lock) && ::LockFile(H(h), offLow, offHigh, lenLow, lenHigh) != 0;
 }
 
 bool UnlockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint32_t lenHigh) {
     detail::CountFileCall(FileCall::UnlockFile);
-    return ::UnlockFile(H(h), offLow, offHigh, lenLow, lenHigh) != 0;
+    return !detail::Injected(Fault::Unlock) && ::UnlockFile(H(h), offLow, offHigh, lenLow, lenHigh) != 0;
 }
 
-bool RemoveFile(const char *path) { return ::DeleteFileA(path) != 0; }
+bool RemoveFile(const char *path) { return !detail::Injected(Fault::Delete) && ::DeleteFileA(path) != 0; }
+bool RenameReplacing(const char *from, const char *to) {
+    if (detail::Injected(Fault::Rename))
+        return false;
+    // Windows refuses to replace a read-only file; Wine does not, so it is asked first.
+    DWORD attributes = ::GetFileAttributesA(to);
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY))) {
+        ::SetLastError(ERROR_ACCESS_DENIED);
+        return false;
+    }
+    return ::MoveFileExA(from, to, MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH) != 0;
+}
+
 bool MakeDirectory(const char *path) { return ::CreateDirectoryA(path, nullptr) != 0; }
 bool RemoveEmptyDirectory(const char *path) { return ::RemoveDirectoryA(path) != 0; }
 

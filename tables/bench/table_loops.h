@@ -4,6 +4,7 @@
 #include "tables/table_testing.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -13,15 +14,26 @@ using Clock = std::chrono::steady_clock;
 
 inline double Seconds(Clock::time_point since) { return std::chrono::duration<double>(Clock::now() - since).count(); }
 
+// A run that could not go on: the reason on stderr, then exit code 1.
+[[noreturn]] inline void Stop(const char *what) {
+    std::fprintf(stderr, "%s failed (error %u)\n", what, os::LastError());
+    std::exit(1);
+}
+
 // Stores n rows of three "%f" values (by the program's own route) through the engine; seconds taken.
 inline double EngineStore(const std::string &path, uint32_t flags, int n) {
     iref<Table> table = table_testing::CreateThreeNumbers(path, flags);
     if (!table)
-        std::abort();
+        Stop("creating the table");
     Clock::time_point start = Clock::now();
-    for (int i = 0; i < n; ++i)
-        if (!table_testing::AppendRow(*table, i * 0.5, i * 1.5, i * 2.5))
-            std::abort();
+    bool stored = WithoutIOFailure([&]() {
+        for (int i = 0; i < n; ++i)
+            if (!table_testing::AppendRow(*table, i * 0.5, i * 1.5, i * 2.5))
+                return false;
+        return true;
+    });
+    if (!stored)
+        Stop("storing a row");
     return Seconds(start);
 }
 
@@ -29,18 +41,21 @@ inline double EngineStore(const std::string &path, uint32_t flags, int n) {
 inline double EngineRead(const std::string &path, uint32_t flags, int n) {
     iref<Table> table = OpenTable(nullptr, path.c_str(), flags);
     if (!table)
-        std::abort();
+        Stop("opening the table");
     Clock::time_point start = Clock::now();
     double sum = 0;
     int rows = 0;
-    for (iref<Table::Record> r = table->Records()->First(); r; r = r->Next(), ++rows) {
-        Table::FieldsCollection &f = *r->Fields();
-        sum += ParseAtof(f.ItemById(201)->Text().c_str()) + ParseAtof(f.ItemById(202)->Text().c_str()) +
-               ParseAtof(f.ItemById(203)->Text().c_str());
-    }
+    bool read = WithoutIOFailure([&]() {
+        for (iref<Table::Record> r = table->Records()->First(); r; r = r->Next(), ++rows) {
+            Table::FieldsCollection &f = *r->Fields();
+            sum += ParseAtof(f.ItemById(201)->Text().c_str()) + ParseAtof(f.ItemById(202)->Text().c_str()) +
+                   ParseAtof(f.ItemById(203)->Text().c_str());
+        }
+        return true;
+    });
     double s = Seconds(start);
-    if (rows != n || sum < 0)
-        std::abort();
+    if (!read || rows != n || sum < 0)
+        Stop("reading the rows");
     return s;
 }
 

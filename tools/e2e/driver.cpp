@@ -3,6 +3,8 @@
 //   e2e_driver SKYGLASS_EXE SCENARIO [EXAMPLE_CONSTELLATION]
 // Prints each check and exits with the number of failed checks (0 = the scenario passed). Scenarios that touch
 // files work in a fresh folder of their own under the temporary directory.
+#include "tools/e2e/helpers.h"
+#include "tools/e2e/input_scenarios.h"
 #include "tools/e2e/panels.h"
 #include "tools/e2e/session.h"
 #include "view/constellationfile.h"
@@ -18,13 +20,13 @@
 
 namespace {
 
-int failures = 0;
-
-void Check(bool ok, const char *what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what);
-    if (!ok)
-        ++failures;
-}
+using e2e::Await;
+using e2e::AwaitSplashEnd;
+using e2e::Check;
+using e2e::CloseUnmodified;
+using e2e::ExactName;
+using e2e::Exists;
+using e2e::WorkFolder;
 
 bool SameRect(const RECT &a, const RECT &b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -43,8 +45,7 @@ void WindowModes(const std::string &exe) {
     Check(first != nullptr, "the main window appears");
     if (!first)
         return;
-    s.Settle();
-    Check(s.Title() == "Vantor Skyglass", "its title is \"Vantor Skyglass\"");
+    Check(Await([&] { return s.Title() == "Vantor Skyglass"; }, "the title"), "its title is \"Vantor Skyglass\"");
     Check((GetWindowLongA(first, GWL_STYLE) & WS_OVERLAPPEDWINDOW) == WS_OVERLAPPEDWINDOW, "it starts windowed");
     HWND view = s.View();
     Check(view != nullptr, "the view is its child");
@@ -55,21 +56,23 @@ void WindowModes(const std::string &exe) {
     Check(full != nullptr && !IsWindow(first), "Alt+Enter replaces the window");
     if (!full)
         return;
-    s.Settle();
     RECT screen{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
     Check((GetWindowLongA(full, GWL_STYLE) & WS_POPUP) != 0, "the new window is a popup");
-    Check(SameRect(WindowRectOf(full), screen), "it covers the screen");
-    Check(s.View() == view, "it hosts the same view");
+    Check(Await([&] { return SameRect(WindowRectOf(full), screen); }, "the popup to cover the screen"),
+          "it covers the screen");
+    Check(Await([&] { return s.View() == view && IsWindowVisible(view); }, "the view in the popup"),
+          "it hosts the same view");
 
     s.Press({VK_F5, {VK_CONTROL}});
     HWND back = s.MainWindow(5000, full);
     Check(back != nullptr, "Ctrl+F5 switches back");
     if (!back)
         return;
-    s.Settle();
     Check((GetWindowLongA(back, GWL_STYLE) & WS_POPUP) == 0, "the window is windowed again");
-    Check(SameRect(WindowRectOf(back), windowed), "at the placement it had before");
-    Check(s.View() == view, "with the same view");
+    Check(Await([&] { return SameRect(WindowRectOf(back), windowed); }, "the windowed placement"),
+          "at the placement it had before");
+    Check(Await([&] { return s.View() == view && IsWindowVisible(view); }, "the view in the window"),
+          "with the same view");
 
     s.Press({VK_F4, {VK_MENU}});
     Check(s.WaitForExit(5000), "Alt+F4 ends the program");
@@ -85,16 +88,20 @@ void FlyThroughTheGrid(const std::string &exe) {
     if (!view)
         return;
     s.Press({VK_ESCAPE, {}}); // any key ends the splash
-    s.Settle();
+    Check(AwaitSplashEnd(s), "a key ends the splash");
     PostMessageA(view, WM_COMMAND, cmd::TestGrid, 0);
-    s.Settle(500);
+    s.SyncPosted();
+    s.Repaint();
     int lit = e2e::LitPixels(view);
     Check(lit > 200, "the test grid's stars are drawn");
     std::printf("     %d lit pixels\n", lit);
     // The grid starts right at the viewer, as near discs that fill the view: back off until it is seen whole.
-    for (int i = 0; i < 12; ++i)
+    for (int i = 0; i < 12; ++i) {
+        const unsigned long long before = e2e::PixelHash(view);
         s.Press({VK_DOWN, {}});
-    s.Settle(500);
+        e2e::AwaitNewPicture(view, before, "the picture after Down");
+    }
+    s.Repaint();
     int backedOff = e2e::LitPixels(view);
     Check(backedOff > 0 && backedOff < lit, "Down backs away from the grid");
     std::printf("     %d lit pixels\n", backedOff);
@@ -112,9 +119,7 @@ void FlyThroughTheGrid(const std::string &exe) {
     for (const auto &m : moves) {
         unsigned long long before = e2e::PixelHash(view);
         s.Press(m.chord);
-        s.Settle(400);
-        unsigned long long after = e2e::PixelHash(view);
-        Check(after != before, m.what);
+        Check(e2e::AwaitNewPicture(view, before, m.what), m.what);
         std::printf("     %d lit pixels\n", e2e::LitPixels(view));
     }
     PostMessageA(frame, WM_CLOSE, 0, 0); // the grid made the constellation modified: answer the question with No
@@ -123,66 +128,34 @@ void FlyThroughTheGrid(const std::string &exe) {
     Check(s.WaitForExit(5000), "the program closes");
 }
 
-// A new empty folder for one scenario's files.
-std::string WorkFolder(const char *scenario) {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::string folder = std::string(temp) + "skyglass-e2e-" + scenario + "-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder;
-}
-
-bool Exists(const std::string &path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
-
-// Waits for the program to finish what a key or click started.
-bool WaitFor(const std::function<bool()> &condition, DWORD ms = 5000) {
-    DWORD start = GetTickCount();
-    while (!condition()) {
-        if (GetTickCount() - start > ms)
-            return false;
-        Sleep(50);
-    }
-    return true;
-}
-
-void CloseUnmodified(e2e::Session &s) {
-    PostMessageA(s.MainWindow(1000), WM_CLOSE, 0, 0);
-    // Panes that popped up on a change go with the program; without a window manager Wine waits up to two seconds
-    // for each visible one to be withdrawn.
-    Check(s.WaitForExit(20000), "the program closes without a question");
-}
-
 std::string example;
 
 // The splash shows at start and a key ends it; F5 cycles the panels, Shift+F5 the sight kinds.
 void SplashPanelsAndSight(const std::string &exe) {
     e2e::Session s(exe, "", WorkFolder("splash"));
     Check(s.MainWindow() != nullptr, "the main window appears");
-    s.Settle(500);
-    Check(e2e::LitPixels(s.View()) > 100, "the splash is drawn as stars");
+    Check(Await([&] { return e2e::LitPixels(s.View()) > 100; }, "the splash drawn"), "the splash is drawn as stars");
     Check(s.AskView(vm::GetOsdModes, vm::OsdAllMask) == 0, "no panel shows during the splash");
     s.Press({VK_SPACE, {}});
-    s.Settle(300);
-    Check(s.AskView(vm::GetOsdModes, vm::OsdAllMask) == static_cast<LRESULT>(vm::OsdAllNormal),
-          "a key ends the splash: the four panels show as text");
+    Check(AwaitSplashEnd(s), "a key ends the splash: the four panels show as text");
     Check(s.AskView(vm::GetSight, vm::SightKinds) == static_cast<LRESULT>(vm::SightLines | vm::SightSquares),
           "and the sight shows lines and squares");
     const unsigned cycle[] = {vm::OsdAllDotted, 0, vm::OsdAllNormal};
     for (unsigned modes : cycle) {
         s.Press({VK_F5, {}});
-        s.Settle(300);
-        Check(s.AskView(vm::GetOsdModes, vm::OsdAllMask) == static_cast<LRESULT>(modes), "F5 steps the panels");
+        Check(e2e::AwaitOsd(s, modes), "F5 steps the panels");
     }
     s.Press({VK_F5, {VK_SHIFT}});
-    s.Settle(300);
-    Check(s.AskView(vm::GetSight, vm::SightKinds) == static_cast<LRESULT>(vm::SightCircles),
+    Check(Await([&] { return s.AskView(vm::GetSight, vm::SightKinds) == static_cast<LRESULT>(vm::SightCircles); },
+                "the sight kinds"),
           "Shift+F5 steps the sight kinds (lines and squares: 3, then 4: circles)");
     CloseUnmodified(s);
 
     e2e::Session t(exe, "", WorkFolder("splash-timer"));
     Check(t.MainWindow() != nullptr, "started again");
-    Check(WaitFor([&] { return t.AskView(vm::GetOsdModes, vm::OsdAllMask) == vm::OsdAllNormal; }, 9000),
-          "untouched, the splash ends by itself after six seconds");
+    Check(
+        Await([&] { return t.AskView(vm::GetOsdModes, vm::OsdAllMask) == vm::OsdAllNormal; }, "the splash timer", 9000),
+        "untouched, the splash ends by itself after six seconds");
     CloseUnmodified(t);
 }
 
@@ -193,8 +166,8 @@ void OpenFromTheCommandLine(const std::string &exe) {
     Check(CopyFileA(e2e::WindowsPath(example).c_str(), file.c_str(), FALSE) != 0, "the example is copied");
     e2e::Session s(exe, "\"" + folder + "\\Bright Stars\"");
     Check(s.MainWindow() != nullptr, "the main window appears");
-    s.Settle(500);
-    Check(s.Title() == "Vantor Skyglass - " + file, "the title names the file with its extension added");
+    Check(Await([&] { return s.Title() == "Vantor Skyglass - " + file; }, "the title with the file"),
+          "the title names the file with its extension added");
     Check(s.AskView(vm::GetModified) == 0, "the loaded constellation is not modified");
     CloseUnmodified(s);
 }
@@ -205,9 +178,9 @@ void DrawAndSave(const std::string &exe) {
     e2e::Session s(exe, "", folder);
     Check(s.MainWindow() != nullptr && s.View() != nullptr, "the main window and its view appear");
     s.Press({VK_ESCAPE, {}});
+    AwaitSplashEnd(s);
     s.Drag({{100, 100}, {110, 104}, {120, 108}, {130, 112}, {140, 116}});
-    s.Settle(300);
-    Check(s.AskView(vm::GetModified) == 1, "drawing modifies the constellation");
+    Check(s.SyncPosted() && s.AskView(vm::GetModified) == 1, "drawing modifies the constellation");
     s.Press({'S', {VK_CONTROL}});
     HWND dialog = s.Dialog("Save space");
     Check(dialog != nullptr, "Ctrl+S without a name opens the Save dialog");
@@ -215,19 +188,21 @@ void DrawAndSave(const std::string &exe) {
         return;
     s.AnswerFileDialog(dialog, folder + "\\orbit");
     std::string file = folder + "\\orbit.Skyglass-KTBL";
-    Check(WaitFor([&] { return Exists(file); }), "orbit.Skyglass-KTBL is written");
+    Check(Await([&] { return Exists(file); }, "the file on disk"), "orbit.Skyglass-KTBL is written");
     // The file appears when the save begins; the view clears its modified state when the save is over.
-    WaitFor([&] { return s.AskView(vm::GetModified) == 0; }, 10000);
-    s.Settle(300);
+    const bool saved = Await([&] { return s.AskView(vm::GetModified) == 0; }, "the save to finish", 10000);
+    if (!saved)
+        s.PrintDialogs();
+    Check(saved, "saving clears the modified state");
+    Check(ExactName(file) == "orbit.Skyglass-KTBL", "the name typed without extension gets \".Skyglass-KTBL\" exactly");
+    Check(Await([&] { return s.Title() == "Vantor Skyglass - " + file; }, "the title after the save"),
+          "the title names the saved file");
     ivec<StarPoint> stars;
     BoxRecorder quiet;
     Check(LoadConstellation(nullptr, file.c_str(), stars) && stars.Count() == 5, "it holds the five stars drawn");
     if (stars.Count() == 5)
         Check(stars[0]->z == 300 && stars[4]->x - stars[0]->x == 40 && stars[4]->y - stars[0]->y == 16,
               "at the places drawn, in the focal plane");
-    // Wine's Save dialog appends the default extension in lower case; Windows file names ignore case.
-    Check(_stricmp(s.Title().c_str(), ("Vantor Skyglass - " + file).c_str()) == 0, "the title names the saved file");
-    Check(s.AskView(vm::GetModified) == 0, "saving clears the modified state");
     CloseUnmodified(s);
 }
 
@@ -236,8 +211,9 @@ void NewAsksFirst(const std::string &exe) {
     e2e::Session s(exe, "", WorkFolder("new"));
     Check(s.MainWindow() != nullptr, "the main window appears");
     s.Press({VK_ESCAPE, {}});
+    AwaitSplashEnd(s);
     s.Drag({{50, 50}, {60, 60}, {70, 70}});
-    s.Settle(300);
+    Check(s.SyncPosted() && s.AskView(vm::GetModified) == 1, "drawing modifies the constellation");
     s.Press({'N', {VK_CONTROL}});
     HWND question = s.Dialog("Vantor Skyglass");
     Check(question != nullptr, "Ctrl+N asks");
@@ -246,8 +222,7 @@ void NewAsksFirst(const std::string &exe) {
     Check(e2e::Session::DialogText(question) == "Do you want to save your modified Constellation?",
           "whether to save the modified constellation");
     s.Click(question, IDCANCEL);
-    Check(WaitFor([&] { return !IsWindow(question); }), "Cancel closes the question");
-    s.Settle(300);
+    Check(Await([&] { return !IsWindow(question); }, "the question to close"), "Cancel closes the question");
     Check(s.AskView(vm::GetModified) == 1, "after Cancel the constellation is still there, modified");
 
     s.Press({'N', {VK_CONTROL}});
@@ -256,9 +231,9 @@ void NewAsksFirst(const std::string &exe) {
     if (!question)
         return;
     s.Click(question, IDNO);
-    Check(WaitFor([&] { return !IsWindow(question); }), "No closes the question");
-    s.Settle(300);
-    Check(s.AskView(vm::GetModified) == 0, "after No the constellation is cleared");
+    Check(Await([&] { return !IsWindow(question); }, "the question to close"), "No closes the question");
+    Check(Await([&] { return s.AskView(vm::GetModified) == 0; }, "the constellation cleared"),
+          "after No the constellation is cleared");
     Check(s.Title() == "Vantor Skyglass", "and the title is the program's name alone");
     CloseUnmodified(s);
 }
@@ -275,7 +250,8 @@ void BadFilesAreRefused(const std::string &exe) {
 
     e2e::Session s(exe, "\"" + stars + "\"", folder);
     Check(s.MainWindow() != nullptr, "the main window appears with the example");
-    s.Settle(500);
+    Check(Await([&] { return s.Title() == "Vantor Skyglass - " + stars; }, "the example's title"),
+          "the title names the example");
     std::string title = s.Title();
     s.Press({'O', {VK_CONTROL}});
     HWND dialog = s.Dialog("Save space");
@@ -289,8 +265,8 @@ void BadFilesAreRefused(const std::string &exe) {
         return;
     Check(e2e::Session::DialogText(box) == "Unable to open file " + junk, "\"Unable to open file \" with the path");
     s.Click(box, IDOK);
-    s.Settle(300);
-    Check(s.Title() == title, "the constellation shown stays, with its title");
+    Check(Await([&] { return !IsWindow(box) && !IsWindow(dialog); }, "the box to close"), "OK closes the box");
+    Check(s.Title() == title && s.AskView(vm::GetModified) == 0, "the constellation shown stays, with its title");
     CloseUnmodified(s);
 
     std::string missing = folder + "\\missing";
@@ -300,8 +276,7 @@ void BadFilesAreRefused(const std::string &exe) {
           "a missing file on the command line is reported with the extension added");
     if (box)
         t.Click(box, IDOK);
-    t.MainWindow();
-    t.Settle(300);
+    Check(t.MainWindow() != nullptr && t.View() != nullptr, "the main window appears after the box");
     Check(t.Title() == "Vantor Skyglass", "and the program starts without a constellation");
     CloseUnmodified(t);
 }
@@ -314,13 +289,27 @@ int main(int argc, char **argv) {
         return 2;
     }
     const std::map<std::string, std::function<void(const std::string &)>> scenarios = {
-        {"window-modes", WindowModes},     {"fly", FlyThroughTheGrid},
-        {"splash", SplashPanelsAndSight},  {"open-command-line", OpenFromTheCommandLine},
-        {"draw-save", DrawAndSave},        {"new-question", NewAsksFirst},
+        {"window-modes", WindowModes},
+        {"fly", FlyThroughTheGrid},
+        {"splash", SplashPanelsAndSight},
+        {"open-command-line", OpenFromTheCommandLine},
+        {"draw-save", DrawAndSave},
+        {"new-question", NewAsksFirst},
         {"bad-files", BadFilesAreRefused},
+        {"alt-chords", [](const std::string &exe) { e2e::AltChords(exe, example); }},
+        {"dialog-double-click", [](const std::string &exe) { e2e::DialogDoubleClick(exe, example); }},
+        {"key-hint", [](const std::string &exe) { e2e::KeyHintAfterDialogs(exe, example); }},
+        {"dotted-long-name", [](const std::string &exe) { e2e::DottedLongName(exe, example); }},
+        {"close-no", [](const std::string &exe) { e2e::CloseWithNo(exe, example); }},
+        {"wine-faces", [](const std::string &exe) { e2e::WineFaces(exe, example); }},
     };
     if (argc > 3)
         example = argv[3];
+    const std::string desktop = "skyglass-e2e-" + std::to_string(GetCurrentProcessId());
+    if (!e2e::UseOwnDesktop(desktop, 1280, 1024)) {
+        std::fprintf(stderr, "the desktop %s could not be made\n", desktop.c_str());
+        return 2;
+    }
     if (int panelFailures = e2e::RunPanelScenario(argv[2], argv[1], example); panelFailures >= 0)
         return panelFailures;
     auto it = scenarios.find(argv[2]);
@@ -329,5 +318,5 @@ int main(int argc, char **argv) {
         return 2;
     }
     it->second(argv[1]);
-    return failures;
+    return e2e::Failures();
 }

@@ -4,6 +4,7 @@
 
 #include "appframe/vtapp/boxrecorder.h"
 #include "controlpanel/panelresources.h"
+#include "tools/e2e/helpers.h"
 #include "tools/e2e/session.h"
 #include "view/constellationfile.h"
 #include "view/viewmessages.h"
@@ -19,29 +20,6 @@
 
 namespace e2e {
 namespace {
-
-int failures = 0;
-
-void Check(bool ok, const char *what) {
-    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what);
-    if (!ok)
-        ++failures;
-}
-
-bool WaitFor(const std::function<bool()> &condition, DWORD ms = 5000) {
-    for (DWORD start = GetTickCount(); !condition(); Sleep(50))
-        if (GetTickCount() - start > ms)
-            return false;
-    return true;
-}
-
-std::string WorkFolder(const char *scenario) {
-    char temp[MAX_PATH];
-    GetTempPathA(MAX_PATH, temp);
-    std::string folder = std::string(temp) + "skyglass-e2e-" + scenario + "-" + std::to_string(GetCurrentProcessId());
-    CreateDirectoryA(folder.c_str(), nullptr);
-    return folder;
-}
 
 // Mouse input ----------------------------------------------------------------------------------------------
 
@@ -88,13 +66,20 @@ void Sync(Session &s);
 // A visible pane of the program: a dialog window with this caption.
 HWND Pane(Session &s, const char *caption, DWORD ms = 3000) { return s.Dialog(caption, ms); }
 
-// Clicks the pane's button `id` with the mouse; false when the pane or the button is missing.
+// Clicks the pane's button `id` with the mouse; false when the pane or the button is missing. The pointer rests on
+// the button until the program has seen it there: a pane that is activated by the press moves a pointer that it
+// finds outside into itself, and a click whose release lands elsewhere is no click.
 bool Press(Session &s, HWND pane, int id) {
     HWND button = pane ? GetDlgItem(pane, id) : nullptr;
     if (!button)
         return false;
-    LeftClickAt(CenterOf(button));
-    s.Settle(100);
+    MoveTo(CenterOf(button));
+    Sleep(100);
+    Sync(s);
+    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    Sleep(30);
+    SendMouse(MOUSEEVENTF_LEFTUP);
+    Sleep(100);
     Sync(s);
     return true;
 }
@@ -105,10 +90,12 @@ void Hold(Session &s, HWND pane, int id, DWORD ms) {
     if (!button)
         return;
     MoveTo(CenterOf(button));
+    Sleep(100);
+    Sync(s);
     SendMouse(MOUSEEVENTF_LEFTDOWN);
     Sleep(ms);
     SendMouse(MOUSEEVENTF_LEFTUP);
-    s.Settle(300);
+    Sleep(300);
 }
 
 // Pixels ---------------------------------------------------------------------------------------------------
@@ -260,7 +247,7 @@ void SaveScreen(const std::string &path) {
 // free again (hiding a pane can hold it for a while), then the picture reaches the screen.
 void Sync(Session &s) {
     s.AskView(vm::GetModified);
-    s.Settle(300);
+    Sleep(300);
 }
 
 // Escape in a pane hides it, as the close box does.
@@ -268,9 +255,9 @@ void EscapePane(Session &s, HWND pane) {
     if (!pane || !IsWindowVisible(pane))
         return;
     SetForegroundWindow(pane);
-    s.Settle(200);
+    Sleep(200);
     Session::PressKeys({VK_ESCAPE, {}});
-    WaitFor([&] { return !IsWindowVisible(pane); });
+    Await([&] { return !IsWindowVisible(pane); }, "the pane hidden");
     Sync(s);
 }
 
@@ -278,10 +265,10 @@ void EscapePane(Session &s, HWND pane) {
 bool StartWithExample(Session &s, const std::string &example, bool plain) {
     if (!s.MainWindow() || !s.View())
         return false;
-    s.Settle(500);
+    Sleep(500);
     SetForegroundWindow(s.MainWindow());
     s.Press({VK_ESCAPE, {}});
-    s.Settle(300);
+    Sleep(300);
     if (plain) {
         s.AskView(vm::SetOsdModes, vm::OsdAllMask, 0);
         s.AskView(vm::SetSight, vm::SightOff, vm::SightOff);
@@ -336,7 +323,8 @@ void RootPane(const std::string &exe, const std::string &example) {
         return;
     RECT r{};
     GetWindowRect(root, &r);
-    Check(r.left == p.x && r.top == p.y, "at the pointer");
+    // Absolute mouse coordinates are scaled to 0..65535 and back: a pixel either way.
+    Check(std::abs(r.left - p.x) <= 1 && std::abs(r.top - p.y) <= 1, "at the pointer");
     bool all = true;
     for (int id : {IDC_OPEN_FILE, IDC_OPEN_DISPLAY, IDC_OPEN_EDIT, IDC_OPEN_MOVEMENT, IDC_OPEN_SPECIAL, IDC_EXIT})
         all = all && GetDlgItem(root, id) && IsWindowVisible(GetDlgItem(root, id));
@@ -345,7 +333,7 @@ void RootPane(const std::string &exe, const std::string &example) {
     // Drawing in the view hides the panel again.
     PostMessageA(s.View(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(10, 10));
     PostMessageA(s.View(), WM_LBUTTONUP, 0, MAKELPARAM(10, 10));
-    Check(WaitFor([&] { return !IsWindowVisible(root); }), "drawing in the view hides it");
+    Check(Await([&] { return !IsWindowVisible(root); }, "the root pane hidden"), "drawing in the view hides it");
     CloseWithoutSaving(s);
 }
 
@@ -355,7 +343,7 @@ void FileSave(const std::string &exe, const std::string &example) {
     Session s(exe, "", folder);
     Check(StartWithExample(s, example, false), "the program starts");
     s.Drag({{100, 100}, {120, 110}, {140, 120}});
-    s.Settle(300);
+    Sleep(300);
     HWND file = OpenPane(s, IDC_OPEN_FILE, "File");
     Check(file != nullptr, "Control -> File opens the File pane");
     if (!file)
@@ -367,8 +355,8 @@ void FileSave(const std::string &exe, const std::string &example) {
         return;
     s.AnswerFileDialog(dialog, folder + "\\panes");
     const std::string path = folder + "\\panes.Skyglass-KTBL";
-    Check(WaitFor([&] { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }), "the file is written");
-    WaitFor([&] { return s.AskView(vm::GetModified) == 0; }, 10000);
+    Check(Await([&] { return Exists(path); }, "the file"), "the file is written");
+    Await([&] { return s.AskView(vm::GetModified) == 0; }, "the save to end", 10000);
     ivec<StarPoint> stars;
     BoxRecorder quiet;
     Check(LoadConstellation(nullptr, path.c_str(), stars) && stars.Count() == 3, "it holds the three stars drawn");
@@ -439,7 +427,7 @@ void Special(const std::string &exe, const std::string &example) {
     Check(box != nullptr && Session::DialogText(box) == "FASTEN SEAT BELTS!", "Random Jump shows the seat-belt box");
     if (box)
         s.Click(box, IDOK);
-    s.Settle(500);
+    Sleep(500);
     Check(s.AskView(vm::GetModified) == 1, "then the jump moves the constellation");
     CloseWithoutSaving(s);
 }
@@ -458,7 +446,7 @@ void TextPane(const std::string &exe, const std::string &example) {
     if (!text)
         return;
     LeftClickAt(CenterOf(GetDlgItem(text, IDC_TEXT_LEFT_EDIT)));
-    s.Settle(200);
+    Sleep(200);
     s.Type("Sky");
     Sync(s);
     const std::vector<RECT> panes = PaneRects(s.View());
@@ -524,7 +512,7 @@ void Tour(const std::string &exe, const std::string &example) {
     StartWithExample(s, example, false);
     auto shot = [&](const char *name) {
         Sync(s);
-        s.Settle(400);
+        Sleep(400);
         SaveScreen(out + "\\" + name + ".bmp");
     };
     HWND root = OpenRoot(s);
@@ -581,9 +569,8 @@ int RunPanelScenario(const std::string &name, const std::string &exe, const std:
     auto it = scenarios.find(name);
     if (it == scenarios.end())
         return -1;
-    failures = 0;
     it->second();
-    return failures;
+    return Failures();
 }
 
 } // namespace e2e

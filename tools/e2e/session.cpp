@@ -1,8 +1,39 @@
 #include "tools/e2e/session.h"
 
+#include "view/viewmessages.h"
+
 #include <algorithm>
+#include <cstdio>
 
 namespace e2e {
+
+namespace {
+int failures = 0;
+// The key-hint panel's OSD mode bits: toggled to tell when posted messages were handled.
+constexpr unsigned HintMask = 0x3000, HintNormal = 0x1000;
+} // namespace
+
+void Check(bool ok, const std::string &what) {
+    std::printf("%s %s\n", ok ? "ok  " : "FAIL", what.c_str());
+    std::fflush(stdout);
+    if (!ok)
+        ++failures;
+}
+
+int Failures() { return failures; }
+
+bool Await(const std::function<bool()> &condition, const std::string &what, DWORD ms) {
+    const DWORD start = GetTickCount();
+    while (!condition()) {
+        if (GetTickCount() - start > ms) {
+            std::printf("     timed out after %lu ms waiting for: %s\n", static_cast<unsigned long>(ms), what.c_str());
+            std::fflush(stdout);
+            return false;
+        }
+        Sleep(20);
+    }
+    return true;
+}
 
 std::string WindowsPath(const std::string &path) {
     if (path.empty() || path[0] != '/')
@@ -10,6 +41,27 @@ std::string WindowsPath(const std::string &path) {
     std::string w = "Z:" + path;
     std::replace(w.begin(), w.end(), '/', '\\');
     return w;
+}
+
+namespace {
+std::string desktopName; // the desktop the program is started on; empty: the driver's own
+}
+
+bool UseOwnDesktop(const std::string &name, int width, int height) {
+    // Wine draws a desktop as a virtual desktop when its size is registered under its name.
+    HKEY key = nullptr;
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, "Software\\Wine\\Explorer\\Desktops", 0, nullptr, 0, KEY_SET_VALUE, nullptr,
+                        &key, nullptr) != ERROR_SUCCESS)
+        return false;
+    const std::string size = std::to_string(width) + "x" + std::to_string(height);
+    RegSetValueExA(key, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE *>(size.c_str()),
+                   static_cast<DWORD>(size.size() + 1));
+    RegCloseKey(key);
+    HDESK desktop = CreateDesktopA(name.c_str(), nullptr, nullptr, 0, GENERIC_ALL, nullptr);
+    if (!desktop || !SetThreadDesktop(desktop))
+        return false;
+    desktopName = name;
+    return GetDesktopWindow() != nullptr;
 }
 
 Session::Session(const std::string &exe, const std::string &arguments, const std::string &directory) {
@@ -20,6 +72,10 @@ Session::Session(const std::string &exe, const std::string &arguments, const std
     startup.cb = sizeof startup;
     startup.dwFlags = STARTF_USESHOWWINDOW;
     startup.wShowWindow = SW_SHOWNORMAL;
+    std::vector<char> desktop(desktopName.begin(), desktopName.end());
+    desktop.push_back('\0');
+    if (!desktopName.empty())
+        startup.lpDesktop = desktop.data();
     std::vector<char> buffer(line.begin(), line.end());
     buffer.push_back('\0');
     std::string dir = WindowsPath(directory);
@@ -82,12 +138,38 @@ HWND Session::View() {
     return nullptr;
 }
 
-void Session::Press(const Chord &chord) {
-    if (main) {
+void Session::Front() {
+    if (main && GetForegroundWindow() != main) {
         SetForegroundWindow(main);
-        Settle(100);
+        Await([this] { return GetForegroundWindow() == main && Focus() != nullptr; }, "the main window in front");
     }
+}
+
+void Session::Press(const Chord &chord) {
+    Front();
     PressKeys(chord);
+}
+
+HWND Session::Focus() {
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    return GetGUIThreadInfo(info.dwThreadId, &gui) ? gui.hwndFocus : nullptr;
+}
+
+DWORD Session::MenuFlags() {
+    GUITHREADINFO gui{};
+    gui.cbSize = sizeof gui;
+    if (!GetGUIThreadInfo(info.dwThreadId, &gui))
+        return 0;
+    return gui.flags & (GUI_INMENUMODE | GUI_SYSTEMMENUMODE | GUI_POPUPMENUMODE);
+}
+
+void Session::Key(WORD vk, bool up) {
+    INPUT in{};
+    in.type = INPUT_KEYBOARD;
+    in.ki.wVk = vk;
+    in.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
+    SendInput(1, &in, sizeof in);
 }
 
 void Session::PressKeys(const Chord &chord) {
@@ -104,9 +186,12 @@ void Session::PressKeys(const Chord &chord) {
     for (WORD m : chord.modifiers)
         key(m, false);
     key(chord.key, false);
-    key(chord.key, true);
+    if (!chord.keyUpLast)
+        key(chord.key, true);
     for (auto it = chord.modifiers.rbegin(); it != chord.modifiers.rend(); ++it)
         key(*it, true);
+    if (chord.keyUpLast)
+        key(chord.key, true);
     SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT));
 }
 
@@ -168,11 +253,34 @@ HWND Session::Dialog(const std::string &caption, DWORD ms) {
     return nullptr;
 }
 
-void Session::AnswerFileDialog(HWND dialog, const std::string &name) {
+HWND Session::NameBox(HWND dialog) {
     SetForegroundWindow(dialog);
-    Settle(300);
+    // A combo box's edit in the explorer style.
+    HWND box = nullptr;
+    Await(
+        [&] {
+            HWND focus = Focus();
+            char cls[32] = "";
+            GetClassNameA(focus, cls, sizeof cls);
+            box = focus && IsChild(dialog, focus) && _stricmp(cls, "Edit") == 0 ? focus : nullptr;
+            return GetForegroundWindow() == dialog && box;
+        },
+        "the file dialog's name box to have the focus");
+    return box;
+}
+
+void Session::AnswerFileDialog(HWND dialog, const std::string &name) {
+    HWND box = NameBox(dialog);
     Type(name);
-    Settle(100);
+    char text[MAX_PATH] = "";
+    // WM_GETTEXT itself: GetWindowText gives only the caption of another process's window, not an edit's text.
+    if (!Await(
+            [&] {
+                return box && SendMessageA(box, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text)) >= 0 &&
+                       name == text;
+            },
+            "the file dialog's name box to show " + name))
+        std::printf("     it shows \"%s\"\n", text);
     PressKeys({VK_RETURN, {}});
 }
 
@@ -183,6 +291,22 @@ void Session::Click(HWND dialog, int buttonId) {
     else
         PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(buttonId, BN_CLICKED), 0);
 }
+
+namespace {
+BOOL CALLBACK PrintDialog(HWND window, LPARAM pid) {
+    char cls[64] = "", title[256] = "";
+    GetClassNameA(window, cls, sizeof cls);
+    DWORD owner = 0;
+    GetWindowThreadProcessId(window, &owner);
+    if (owner == static_cast<DWORD>(pid) && std::string(cls) == "#32770" && IsWindowVisible(window)) {
+        GetWindowTextA(window, title, sizeof title);
+        std::printf("     the program shows \"%s\": %s\n", title, Session::DialogText(window).c_str());
+    }
+    return TRUE;
+}
+} // namespace
+
+void Session::PrintDialogs() { EnumWindows(PrintDialog, static_cast<LPARAM>(info.dwProcessId)); }
 
 std::string Session::DialogText(HWND dialog) {
     std::string text;
@@ -201,6 +325,27 @@ void Session::Drag(const std::vector<POINT> &points) {
     PostMessageA(view, WM_LBUTTONUP, 0, at(points.back()));
 }
 
+void Session::Mouse(POINT screen, Button button) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    // Absolute coordinates run from 0 to 65535 across the primary screen.
+    in.mi.dx =
+        static_cast<LONG>((screen.x * 65536LL + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN));
+    in.mi.dy =
+        static_cast<LONG>((screen.y * 65536LL + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN));
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    if (button == Button::Down)
+        in.mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
+    else if (button == Button::Up)
+        in.mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    SendInput(1, &in, sizeof in);
+}
+
+void Session::Repaint() {
+    if (HWND view = View())
+        RedrawWindow(view, nullptr, nullptr, RDW_UPDATENOW);
+}
+
 LRESULT Session::AskView(UINT message, WPARAM wParam, LPARAM lParam) {
     HWND view = View();
     DWORD_PTR answer = 0;
@@ -209,10 +354,16 @@ LRESULT Session::AskView(UINT message, WPARAM wParam, LPARAM lParam) {
     return static_cast<LRESULT>(answer);
 }
 
-void Session::Settle(DWORD ms) {
-    if (process)
-        WaitForInputIdle(process, ms);
-    Sleep(ms);
+bool Session::SyncPosted() {
+    HWND view = View();
+    if (!view)
+        return false;
+    const LRESULT hint = AskView(vm::GetOsdModes, HintMask);
+    const LRESULT other = hint ? 0 : HintNormal;
+    PostMessageA(view, vm::SetOsdModes, HintMask, other);
+    const bool done = Await([&] { return AskView(vm::GetOsdModes, HintMask) == other; }, "the view's posted messages");
+    PostMessageA(view, vm::SetOsdModes, HintMask, hint);
+    return Await([&] { return AskView(vm::GetOsdModes, HintMask) == hint; }, "the key hint restored") && done;
 }
 
 bool Session::WaitForExit(DWORD ms) { return process && WaitForSingleObject(process, ms) == WAIT_OBJECT_0; }
@@ -232,13 +383,18 @@ std::string Session::Title() {
 }
 
 namespace {
-// Reads the client area from the screen (the window belongs to another process) through a 32-bit DIB.
-std::vector<DWORD> ClientPixels(HWND window) {
+// Reads the client area, or `area` of it, from the screen (the window belongs to another process) through a
+// 32-bit DIB.
+std::vector<DWORD> ClientPixels(HWND window, const RECT *area) {
     RECT r;
-    if (!window || !GetClientRect(window, &r) || r.right <= 0 || r.bottom <= 0)
+    if (!window || !GetClientRect(window, &r))
         return {};
-    int w = r.right, h = r.bottom;
-    POINT origin{0, 0};
+    if (area)
+        IntersectRect(&r, &r, area);
+    if (r.right <= r.left || r.bottom <= r.top)
+        return {};
+    int w = r.right - r.left, h = r.bottom - r.top;
+    POINT origin{r.left, r.top};
     ClientToScreen(window, &origin);
     HDC screen = GetDC(nullptr);
     HDC memory = CreateCompatibleDC(screen);
@@ -262,18 +418,22 @@ std::vector<DWORD> ClientPixels(HWND window) {
 }
 } // namespace
 
-int LitPixels(HWND window) {
+int LitPixels(HWND window, const RECT *area) {
     int n = 0;
-    for (DWORD p : ClientPixels(window))
+    for (DWORD p : ClientPixels(window, area))
         n += (p & 0xFFFFFF) != 0;
     return n;
 }
 
-unsigned long long PixelHash(HWND window) {
+unsigned long long PixelHash(HWND window, const RECT *area) {
     unsigned long long h = 1469598103934665603ull;
-    for (DWORD p : ClientPixels(window))
+    for (DWORD p : ClientPixels(window, area))
         h = (h ^ (p & 0xFFFFFF)) * 1099511628211ull;
     return h;
+}
+
+bool AwaitNewPicture(HWND window, unsigned long long before, const std::string &what, DWORD ms) {
+    return Await([&] { return PixelHash(window) != before; }, what, ms);
 }
 
 } // namespace e2e

@@ -4,15 +4,24 @@
 // window title, the window's placement, the screen and the files it writes.
 #include <windows.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace e2e {
 
-// A key with its modifiers, e.g. {VK_RETURN, {VK_MENU}} for Alt+Enter.
+// Prints "ok   what" or "FAIL what"; the driver exits with the number of failures.
+void Check(bool ok, const std::string &what);
+int Failures();
+// Waits up to `ms` for `condition`. On time-out it says what it waited for and how long, and returns false.
+bool Await(const std::function<bool()> &condition, const std::string &what, DWORD ms = 5000);
+
+// A key with its modifiers, e.g. {VK_RETURN, {VK_MENU}} for Alt+Enter. The modifiers go down first; they come
+// up last, or, with `keyUpLast`, before the key (as fingers often let go).
 struct Chord {
     WORD key;
     std::vector<WORD> modifiers;
+    bool keyUpLast = false;
 };
 
 class Session {
@@ -24,30 +33,51 @@ class Session {
     Session &operator=(const Session &) = delete;
 
     bool Started() const { return process != nullptr; }
+    HANDLE Process() const { return process; }
     // The main window (class "SKYGLASS") of the program, waiting up to `ms` for one that differs from `not`.
     HWND MainWindow(DWORD ms = 10000, HWND differentFrom = nullptr);
     HWND View(); // the "3DPOINTS" child of the current main window, waiting up to 5 s for it
 
+    // Puts the main window in front, waiting until it is.
+    void Front();
     // Puts the main window in front and types the chord there.
     void Press(const Chord &chord);
     // Types the chord into whatever window has the keyboard focus.
     static void PressKeys(const Chord &chord);
+    // One key going down or up, for chords whose modifier is held while the program reacts.
+    static void Key(WORD vk, bool up);
     // Types text into whatever has the keyboard focus (characters, not keys).
     void Type(const std::string &text);
     // A dialog or message box of the program (class "#32770") with this caption, waiting up to `ms`.
     HWND Dialog(const std::string &caption, DWORD ms = 5000);
-    // Types `name` into the file dialog as a person would, and Enter.
+    // Types `name` into the file dialog as a person would, once its name box has the focus, and Enter once the
+    // box shows it.
     void AnswerFileDialog(HWND dialog, const std::string &name);
+    // The file dialog's name box (the focused edit control in it), waiting for the dialog to be in front.
+    HWND NameBox(HWND dialog);
+    // The window with the keyboard focus in the program's thread, and the thread's menu-mode flags
+    // (GUI_INMENUMODE, GUI_SYSTEMMENUMODE, GUI_POPUPMENUMODE).
+    HWND Focus();
+    DWORD MenuFlags();
     // Presses the dialog's button with this id (IDOK, IDYES, ...) as a click would.
     void Click(HWND dialog, int buttonId);
     // The dialog's static texts, joined with newlines (a message box's message).
     static std::string DialogText(HWND dialog);
+    // Every dialog or box the program shows, with its caption and texts: printed when a wait failed.
+    void PrintDialogs();
     // Left-button drawing in the view's client area: press at the first point, move through the rest, release.
     void Drag(const std::vector<POINT> &points);
+    // Real mouse input at a screen point: the pointer moves there, then the left button goes down or up (or
+    // neither for a plain move).
+    enum class Button { None, Down, Up };
+    static void Mouse(POINT screen, Button button = Button::None);
+    // The view's client area painted now (the paint the program would do when idle).
+    void Repaint();
     // A private message answered by the view (no pointers cross processes: only numeric answers).
     LRESULT AskView(UINT message, WPARAM wParam = 0, LPARAM lParam = 0);
-    // Lets the program work through what it was sent.
-    void Settle(DWORD ms = 300);
+    // Returns once the view has handled every message posted to it before: a posted change of the key-hint
+    // panel is waited for and undone.
+    bool SyncPosted();
     bool WaitForExit(DWORD ms);
     DWORD ExitCode() const;
 
@@ -59,12 +89,20 @@ class Session {
     HWND main = nullptr;
 };
 
+// Moves the driver onto a desktop of its own, `name`, drawn by Wine as one virtual-desktop window of
+// `width` x `height`, where the program is started too. There the windows are Wine's own (no window manager
+// decides focus or the window menu), as in ./run, and the scenario shares its focus and foreground window with
+// no other test. False when the desktop cannot be made.
+bool UseOwnDesktop(const std::string &name, int width, int height);
+
 // "Z:\..." for a Linux path, as Wine maps the root; a Windows path is returned as it is.
 std::string WindowsPath(const std::string &path);
 
-// Non-black pixels in the client area of `window`, read from the screen.
-int LitPixels(HWND window);
-// A fingerprint of the client area's pixels, to tell whether the picture changed.
-unsigned long long PixelHash(HWND window);
+// Non-black pixels in the client area of `window` (or the part `area` of it), read from the screen.
+int LitPixels(HWND window, const RECT *area = nullptr);
+// A fingerprint of the client area's pixels (or of `area`), to tell whether the picture changed.
+unsigned long long PixelHash(HWND window, const RECT *area = nullptr);
+// Waits until the picture differs from `before`.
+bool AwaitNewPicture(HWND window, unsigned long long before, const std::string &what, DWORD ms = 5000);
 
 } // namespace e2e

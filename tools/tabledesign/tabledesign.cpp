@@ -98,5 +98,8 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int) {
     } catch (const VantorException &error) {
         AppErrorBox(error.Message());
         return 1;
+    } catch (bool) { // the table engine's I/O failure
+        AppErrorBox("A file of the table could not be read or written.");
+        return 1;
     }
 }
