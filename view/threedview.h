@@ -74,9 +74,9 @@ class ThreeDView : public DControl, public ThreeDViewModel {
     // tells the listeners; the kind pasted or 0.
     unsigned Paste(unsigned kind);
 
-    // Makes the control panel for the view window `owner` (message 1231); it returns the panel's window or null.
-    // Without a factory the view has no control panel.
-    using ControlPanelFactory = HWND (*)(HWND owner);
+    // Makes the control panel for the view window `owner` (message 1231); it returns the panel, which the view
+    // owns from then on, or null. Without a factory the view has no control panel.
+    using ControlPanelFactory = WindowPort *(*)(HWND owner);
     static void SetControlPanelFactory(ControlPanelFactory factory);
 
     // Paint goes through the back buffer unless switched off (both paths are kept and compared in tests).

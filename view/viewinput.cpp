@@ -121,7 +121,7 @@ LRESULT ThreeDView::Command(int code, int id, HWND control) {
     } else if (id == cmd::Drop) {
         if (DropPaste())
             return 0;
-    } else if (!MoveByCommand(id)) {
+    } else if (!MoveByCommand(id) && !TransformByCommand(id)) {
         if (id == cmd::TestGrid) {
             AddTestGrid();
             Redraw();
@@ -169,10 +169,10 @@ void ThreeDView::SetListenersTopmost(bool topmost) {
 }
 
 void ThreeDView::CreateControlPanel() {
-    HWND panel = controlPanelFactory ? controlPanelFactory(Handle()) : nullptr;
+    WindowPort *panel = controlPanelFactory ? controlPanelFactory(Handle()) : nullptr;
     if (panel) {
-        SetWindowPos(panel, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
-        controlPanel = new WindowPort(panel);
+        SetWindowPos(panel->Handle(), HWND_TOPMOST, 0, 0, 0, 0, SWP_NOACTIVATE | SWP_NOMOVE | SWP_NOSIZE);
+        controlPanel = panel;
     }
     SetFocus(Handle());
 }

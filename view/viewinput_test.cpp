@@ -627,7 +627,7 @@ TEST(ViewControlPanel, MadeOnTheFirstMessageShownByTheContextMenuHiddenByDrawing
     ThreeDView::SetControlPanelFactory([](HWND owner) {
         made = CreateWindowExA(0, "STATIC", "panel", WS_POPUP, 0, 0, 50, 40, owner, nullptr, GetModuleHandleA(nullptr),
                                nullptr);
-        return made;
+        return new WindowPort(made);
     });
     {
         ViewWindow vw(200, 150);

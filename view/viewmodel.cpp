@@ -1,6 +1,8 @@
 #include "view/viewmodel.h"
 
 #include "view/movement.h"
+#include "view/special.h"
+#include "view/viewmessages.h"
 
 ThreeDViewModel::ThreeDViewModel() : mainGroup(this), visibleStars(false, 16) {}
 
@@ -24,6 +26,22 @@ bool ThreeDViewModel::MoveByCommand(int id) {
 }
 
 void ThreeDViewModel::JumpToCenter() { CenterGroup(mainGroup, focalDistance, false); }
+
+bool ThreeDViewModel::TransformByCommand(int id) {
+    // mainGroup's Move and Apply refresh the read-out and repaint when something changed.
+    if (id == cmd::RandomJump) {
+        RandomJump(mainGroup);
+    } else if (id == cmd::Reflect3D) {
+        Reflector mirror;
+        mainGroup.Apply(mirror);
+    } else if (id == cmd::InsideOut4D) {
+        InsideOutTransformer insideOut(mainGroup);
+        mainGroup.Apply(insideOut);
+    } else {
+        return false;
+    }
+    return true;
+}
 
 void ThreeDViewModel::AddTestGrid() {
     for (int c = 0; c < 10; ++c)

@@ -30,6 +30,9 @@ class ThreeDViewModel {
     bool MoveByCommand(int id);
     // Brings the middle of the constellation's box to the line of sight at the focal depth.
     void JumpToCenter();
+    // The whole-space commands 1559 (random jump), 1560 (mirror) and 1561 (inside out) on mainGroup; false
+    // when `id` is none of them.
+    bool TransformByCommand(int id);
     // Adds the 10 x 10 x 10 test grid of stars 20 apart, z outermost, x innermost.
     void AddTestGrid();
     // Star size (message 1244) and zoom (1246) steps; true when the value changed.

@@ -5,6 +5,7 @@
 // files work in a fresh folder of their own under the temporary directory.
 #include "tools/e2e/helpers.h"
 #include "tools/e2e/input_scenarios.h"
+#include "tools/e2e/panels.h"
 #include "tools/e2e/session.h"
 #include "view/constellationfile.h"
 #include "view/viewmessages.h"
@@ -309,6 +310,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "the desktop %s could not be made\n", desktop.c_str());
         return 2;
     }
+    if (int panelFailures = e2e::RunPanelScenario(argv[2], argv[1], example); panelFailures >= 0)
+        return panelFailures;
     auto it = scenarios.find(argv[2]);
     if (it == scenarios.end()) {
         std::fprintf(stderr, "unknown scenario %s\n", argv[2]);

@@ -302,11 +302,21 @@ void DottedLongName(const std::string &exe, const std::string &example) {
     Check(AwaitOsd(s, vm::OsdAllDotted), "F5 dots the panels");
     s.Press({VK_F5, {}});
     Check(AwaitOsd(s, 0), "F5 again hides them");
+    // The OSD pane shows each change for a while, over the top left of the window: it goes first, as Escape does.
+    const auto dismissPane = [&] {
+        if (HWND pane = s.Dialog("OSD", 1000)) {
+            PostMessageA(pane, WM_COMMAND, IDCANCEL, 0);
+            Await([&] { return !IsWindowVisible(pane); }, "the OSD pane hidden");
+        }
+    };
+    dismissPane();
     s.Repaint();
     const int without = LitPixels(view, &status);
     s.Press({VK_F5, {}});
     s.Press({VK_F5, {}});
     Check(AwaitOsd(s, vm::OsdAllDotted), "F5 twice dots them again");
+    dismissPane();
+    s.Repaint();
     int with = 0;
     Check(Await([&] { return (with = LitPixels(view, &status)) > without + 200; }, "the status line's dots"),
           "the dotted status line is drawn across the window");
