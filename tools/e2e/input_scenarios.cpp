@@ -214,9 +214,11 @@ void DialogDoubleClick(const std::string &exe, const std::string &example) {
     Check(s.SyncPosted() && s.AskView(vm::GetModified) == 0,
           "moves that report a left button the view never saw go down draw nothing");
 
-    // A real drag in the view still draws.
-    POINT from{60, 60};
+    // A real drag in the view still draws. F5 popped up the OSD pane over the view's corner, so the drag starts
+    // where nothing covers the view.
+    POINT from{client.right * 3 / 4, client.bottom * 3 / 4};
     ClientToScreen(view, &from);
+    Check(WindowFromPoint(from) == view, "the drag starts on the view itself");
     Session::Mouse(from, Session::Button::Down);
     Session::Mouse(POINT{from.x + 10, from.y + 5});
     Session::Mouse(POINT{from.x + 20, from.y + 10}, Session::Button::Up);
