@@ -9,15 +9,15 @@
 
 namespace {
 
-char* CopyOf(const char* s, size_t length) {
-    char* buffer = new char[length + 1];
+char *CopyOf(const char *s, size_t length) {
+    char *buffer = new char[length + 1];
     if (length)
         std::memcpy(buffer, s, length);
     buffer[length] = '\0';
     return buffer;
 }
 
-size_t BoundedLength(const char* s, size_t most) {
+size_t BoundedLength(const char *s, size_t most) {
     size_t n = 0;
     while (n < most && s[n])
         ++n;
@@ -25,7 +25,7 @@ size_t BoundedLength(const char* s, size_t most) {
 }
 
 // Takes a fresh new[] buffer over, freeing it should the body not be made.
-arptr<char>* BodyFor(char* buffer) {
+arptr<char> *BodyFor(char *buffer) {
     try {
         return new arptr<char>(buffer);
     } catch (...) {
@@ -34,9 +34,9 @@ arptr<char>* BodyFor(char* buffer) {
     }
 }
 
-aref<char> Concat(const char* a, const char* b) {
+aref<char> Concat(const char *a, const char *b) {
     size_t la = std::strlen(a), lb = b ? std::strlen(b) : 0;
-    char* buffer = new char[la + lb + 1];
+    char *buffer = new char[la + lb + 1];
     std::memcpy(buffer, a, la);
     if (lb)
         std::memcpy(buffer + la, b, lb);
@@ -46,7 +46,7 @@ aref<char> Concat(const char* a, const char* b) {
 
 } // namespace
 
-int TextCompare(const char* a, const char* b) {
+int TextCompare(const char *a, const char *b) {
     if (!a)
         a = "";
     if (!b)
@@ -70,7 +70,7 @@ int TextCompare(const char* a, const char* b) {
 #endif
 }
 
-int TextCompareIgnoringCase(const char* a, const char* b) {
+int TextCompareIgnoringCase(const char *a, const char *b) {
     if (!a)
         a = "";
     if (!b)
@@ -89,29 +89,29 @@ int TextCompareIgnoringCase(const char* a, const char* b) {
 #endif
 }
 
-aref<char>::aref(const char* s) : xref(BodyFor(CopyOf(s ? s : "", s ? std::strlen(s) : 0))) {}
+aref<char>::aref(const char *s) : xref(BodyFor(CopyOf(s ? s : "", s ? std::strlen(s) : 0))) {}
 
-aref<char>::aref(const char* s, int length)
+aref<char>::aref(const char *s, int length)
     : xref(BodyFor(s && length > 0 ? CopyOf(s, BoundedLength(s, static_cast<size_t>(length))) : CopyOf("", 0))) {}
 
 int aref<char>::Length() const {
-    const char* s = Get();
+    const char *s = Get();
     return s ? static_cast<int>(std::strlen(s)) : 0;
 }
 
-aref<char>& aref<char>::operator+=(const char* s) {
+aref<char> &aref<char>::operator+=(const char *s) {
     *this = *this + s;
     return *this;
 }
 
-aref<char> operator+(const aref<char>& a, const char* b) { return Concat(a.c_str(), b); }
-aref<char> operator+(const aref<char>& a, const aref<char>& b) { return Concat(a.c_str(), b.c_str()); }
-aref<char> operator+(const char* a, const aref<char>& b) { return Concat(a ? a : "", b.c_str()); }
+aref<char> operator+(const aref<char> &a, const char *b) { return Concat(a.c_str(), b); }
+aref<char> operator+(const aref<char> &a, const aref<char> &b) { return Concat(a.c_str(), b.c_str()); }
+aref<char> operator+(const char *a, const aref<char> &b) { return Concat(a ? a : "", b.c_str()); }
 
-RString::RString(const char* s) : aptr<char>(s ? CopyOf(s, std::strlen(s)) : nullptr) {}
+RString::RString(const char *s) : aptr<char>(s ? CopyOf(s, std::strlen(s)) : nullptr) {}
 
-RString& RString::operator=(const char* s) {
-    char* copy = s ? CopyOf(s, std::strlen(s)) : nullptr;
+RString &RString::operator=(const char *s) {
+    char *copy = s ? CopyOf(s, std::strlen(s)) : nullptr;
     aptr<char>::operator=(copy);
     return *this;
 }

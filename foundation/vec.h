@@ -11,15 +11,15 @@
 #include <type_traits>
 
 // A three-way comparison of two elements (or of a key and an element), as qsort and bsearch take it.
-using CompareFunc = int (*)(const void* a, const void* b);
+using CompareFunc = int (*)(const void *a, const void *b);
 
 template <class T> class vec {
-public:
+  public:
     explicit vec(int growStep = 16) : buffer(sizeof(T), growStep) {
         static_assert(std::is_trivially_copyable<T>::value, "vec moves its elements as raw bytes");
     }
-    vec(const vec& other) : buffer(sizeof(T), 16) { Append(other); }
-    vec& operator=(const vec& other) {
+    vec(const vec &other) : buffer(sizeof(T), 16) { Append(other); }
+    vec &operator=(const vec &other) {
         if (this != &other) {
             Delete(0, -1);
             Append(other);
@@ -45,13 +45,13 @@ public:
     // storage cannot grow (the vector is then unchanged).
     bool Reserve(int count) { return buffer.ReserveBlocks(count) != 0; }
     // REQUIRES: 0 <= index < Count().
-    T& operator[](int index) { return Data()[index]; }
-    const T& operator[](int index) const { return Data()[index]; }
+    T &operator[](int index) { return Data()[index]; }
+    const T &operator[](int index) const { return Data()[index]; }
 
-    T* begin() { return Data(); }
-    T* end() { return Data() + buffer.count; }
-    const T* begin() const { return Data(); }
-    const T* end() const { return Data() + buffer.count; }
+    T *begin() { return Data(); }
+    T *end() { return Data() + buffer.count; }
+    const T *begin() const { return Data(); }
+    const T *end() const { return Data() + buffer.count; }
 
     // Sorts the whole storage in place with qsort.
     void Sort(CompareFunc compare) {
@@ -60,14 +60,14 @@ public:
     }
     // Binary search (bsearch) for `key`; compare(key, element). The vector must be sorted by a matching order.
     // Returns the index of a match or -1.
-    int Search(const void* key, CompareFunc compare) const {
+    int Search(const void *key, CompareFunc compare) const {
         if (buffer.count == 0)
             return -1;
-        const void* hit = std::bsearch(key, buffer.data, static_cast<size_t>(buffer.count), sizeof(T), compare);
-        return hit ? static_cast<int>(static_cast<const T*>(hit) - Data()) : -1;
+        const void *hit = std::bsearch(key, buffer.data, static_cast<size_t>(buffer.count), sizeof(T), compare);
+        return hit ? static_cast<int>(static_cast<const T *>(hit) - Data()) : -1;
     }
     // Linear search: the index of the first element for which compare(key, element) is 0, or -1.
-    int IndexOf(const void* key, CompareFunc compare) const {
+    int IndexOf(const void *key, CompareFunc compare) const {
         for (int i = 0; i < buffer.count; ++i)
             if (compare(key, Data() + i) == 0)
                 return i;
@@ -76,9 +76,9 @@ public:
 
     // The default order: pointers compared as unsigned numbers, other values by value; 1, 0 or -1.
     // IndexOf(&p, DefaultCompare) finds the very pointer p.
-    static int DefaultCompare(const void* a, const void* b) {
-        const T& x = *static_cast<const T*>(a);
-        const T& y = *static_cast<const T*>(b);
+    static int DefaultCompare(const void *a, const void *b) {
+        const T &x = *static_cast<const T *>(a);
+        const T &y = *static_cast<const T *>(b);
         if constexpr (std::is_pointer<T>::value) {
             uintptr_t ux = reinterpret_cast<uintptr_t>(x), uy = reinterpret_cast<uintptr_t>(y);
             return ux > uy ? 1 : ux < uy ? -1 : 0;
@@ -89,25 +89,25 @@ public:
 
     BlockBuffer buffer;
 
-protected:
-    T* Data() { return reinterpret_cast<T*>(buffer.data); }
-    const T* Data() const { return reinterpret_cast<const T*>(buffer.data); }
+  protected:
+    T *Data() { return reinterpret_cast<T *>(buffer.data); }
+    const T *Data() const { return reinterpret_cast<const T *>(buffer.data); }
 
-private:
-    void Append(const vec& other) {
+  private:
+    void Append(const vec &other) {
         if (other.buffer.count)
             buffer.InsertBlocks(other.buffer.data, -1, other.buffer.count);
     }
 };
 
 // A vector of pointers that, when `owning` is set, deletes its elements as they leave it.
-template <class T> class ivec : public vec<T*> {
-    using base = vec<T*>;
+template <class T> class ivec : public vec<T *> {
+    using base = vec<T *>;
 
-public:
+  public:
     explicit ivec(bool owning = true, int growStep = 16) : base(growStep), owning(owning) {}
-    ivec(const ivec&) = delete;
-    ivec& operator=(const ivec&) = delete;
+    ivec(const ivec &) = delete;
+    ivec &operator=(const ivec &) = delete;
     ~ivec() override { Delete(0, -1); }
 
     using base::Delete;
@@ -125,7 +125,7 @@ public:
         if (owning) {
             for (int i = from + count - 1; i >= from; --i) {
                 // Cleared first, so that a destructor looking back into this vector sees no dangling pointer.
-                T* item = (*this)[i];
+                T *item = (*this)[i];
                 (*this)[i] = nullptr;
                 Destroy(item);
             }
@@ -141,21 +141,21 @@ public:
     }
     // Inserts `item` at `pos` (-1 or beyond the count: at the end); the index, or -1 when the storage cannot grow.
     // An owning vector takes `item` over only on success.
-    virtual int Insert(int pos, T* item) {
+    virtual int Insert(int pos, T *item) {
         int at = base::Insert(pos);
         if (at >= 0)
             (*this)[at] = item;
         return at;
     }
-    virtual int Add(T* item) { return Insert(-1, item); }
+    virtual int Add(T *item) { return Insert(-1, item); }
     // Stores `item` at `pos`; when owning, destroys the element that was there unless it is `item` or null. A
     // `pos` of -1 or not below the count inserts at the end. Returns the index, or -1.
-    virtual int Replace(int pos, T* item) {
+    virtual int Replace(int pos, T *item) {
         if (pos < -1)
             return -1;
         if (pos == -1 || pos >= base::Count())
             return Insert(pos, item);
-        T* old = (*this)[pos];
+        T *old = (*this)[pos];
         (*this)[pos] = item;
         if (owning && old && old != item)
             Destroy(old);
@@ -164,8 +164,8 @@ public:
 
     bool owning;
 
-private:
-    static void Destroy(T* item) {
+  private:
+    static void Destroy(T *item) {
         static_assert(sizeof(T) > 0, "an owning ivec must see the complete element type to delete it");
         delete item;
     }
@@ -173,27 +173,27 @@ private:
 
 // An owning vector (growth step 16) whose copies hold copies of the elements.
 template <class T> class list : public ivec<T> {
-public:
+  public:
     list() : ivec<T>(true, 16) {}
     // Each element copy-constructed into a new T (a null element stays null).
-    list(const vec<T*>& source) : ivec<T>(true, 16) { AppendCopies(source); }
-    list(const list& source) : ivec<T>(true, 16) { AppendCopies(source); }
-    list& operator=(const vec<T*>& source) {
-        if (static_cast<const vec<T*>*>(this) != &source) {
+    list(const vec<T *> &source) : ivec<T>(true, 16) { AppendCopies(source); }
+    list(const list &source) : ivec<T>(true, 16) { AppendCopies(source); }
+    list &operator=(const vec<T *> &source) {
+        if (static_cast<const vec<T *> *>(this) != &source) {
             this->Delete(0, -1);
             AppendCopies(source);
         }
         return *this;
     }
-    list& operator=(const list& source) { return *this = static_cast<const vec<T*>&>(source); }
+    list &operator=(const list &source) { return *this = static_cast<const vec<T *> &>(source); }
 
     // For lists of text: the three-way comparison of CompareTextLists (text.h).
-    int Compare(const vec<T*>& other) const { return CompareTextLists(*this, other); }
+    int Compare(const vec<T *> &other) const { return CompareTextLists(*this, other); }
 
-private:
-    void AppendCopies(const vec<T*>& source) {
+  private:
+    void AppendCopies(const vec<T *> &source) {
         for (int i = 0; i < source.Count(); ++i) {
-            T* copy = source[i] ? new T(*source[i]) : nullptr;
+            T *copy = source[i] ? new T(*source[i]) : nullptr;
             if (this->Add(copy) < 0)
                 delete copy;
         }
@@ -202,19 +202,19 @@ private:
 
 // A key followed by its value.
 template <class K, class V> struct assoc {
-    assoc(const K& key, const V& value) : key(key), value(value) {}
+    assoc(const K &key, const V &value) : key(key), value(value) {}
     K key;
     V value;
 };
 
 // Unsorted key/value pairs in insertion order with linear lookup; keys compare with < (texts by TextCompare).
 template <class K, class V> class map : public ivec<assoc<K, V>> {
-public:
+  public:
     explicit map(bool owning = true, int growStep = 16) : ivec<assoc<K, V>>(owning, growStep) {}
 
     // Appends a new pair (duplicates are not checked); its index, or -1 when the storage cannot grow.
-    int Add(const K& key, const V& value) {
-        auto* pair = new assoc<K, V>(key, value);
+    int Add(const K &key, const V &value) {
+        auto *pair = new assoc<K, V>(key, value);
         int at = ivec<assoc<K, V>>::Add(pair);
         if (at < 0)
             delete pair;
@@ -223,13 +223,13 @@ public:
     using ivec<assoc<K, V>>::Add;
 
     // The value of the first pair whose key equals `key`, or null.
-    V* Find(const K& key) {
+    V *Find(const K &key) {
         for (int i = 0; i < this->Count(); ++i) {
-            assoc<K, V>* pair = (*this)[i];
+            assoc<K, V> *pair = (*this)[i];
             if (pair && !(pair->key < key) && !(key < pair->key))
                 return &pair->value;
         }
         return nullptr;
     }
-    const V* Find(const K& key) const { return const_cast<map*>(this)->Find(key); }
+    const V *Find(const K &key) const { return const_cast<map *>(this)->Find(key); }
 };

@@ -21,7 +21,7 @@ struct SixBytes {
 #pragma pack(pop)
 static_assert(sizeof(SixBytes) == 6, "one accelerator-sized block");
 
-std::vector<int> Ids(const vec<Counted*>& v) {
+std::vector<int> Ids(const vec<Counted *> &v) {
     std::vector<int> ids;
     for (int i = 0; i < v.Count(); ++i)
         ids.push_back(v[i] ? v[i]->id : -1);
@@ -29,23 +29,23 @@ std::vector<int> Ids(const vec<Counted*>& v) {
 }
 
 // An owning vector holding Counted 0..n-1.
-void Fill(ivec<Counted>& v, int n) {
+void Fill(ivec<Counted> &v, int n) {
     for (int i = 0; i < n; ++i)
         v.Add(new Counted(i));
 }
 
-int CompareCountedIds(const void* a, const void* b) {
-    int x = (*static_cast<Counted*const*>(a))->id, y = (*static_cast<Counted*const*>(b))->id;
+int CompareCountedIds(const void *a, const void *b) {
+    int x = (*static_cast<Counted *const *>(a))->id, y = (*static_cast<Counted *const *>(b))->id;
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
-int CompareIdKey(const void* key, const void* element) {
-    int x = *static_cast<const int*>(key), y = (*static_cast<Counted*const*>(element))->id;
+int CompareIdKey(const void *key, const void *element) {
+    int x = *static_cast<const int *>(key), y = (*static_cast<Counted *const *>(element))->id;
     return x < y ? -1 : x > y ? 1 : 0;
 }
 
 class OwnedTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { Counted::Reset(); }
     void TearDown() override { EXPECT_EQ(Counted::alive, 0) << "an element leaked or was deleted twice"; }
 };
@@ -71,7 +71,7 @@ TEST(Vec, InsertPlacesTheSlotAndKeepsTheOthers) {
         {0, 0, {0, 1, 2, 3}},  {1, 1, {1, 0, 2, 3}},  {3, 3, {1, 2, 3, 0}},
         {-1, 3, {1, 2, 3, 0}}, {50, 3, {1, 2, 3, 0}}, {-7, 3, {1, 2, 3, 0}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         vec<int> v;
         for (int x : {1, 2, 3})
             v[v.Insert(-1)] = x;
@@ -90,7 +90,7 @@ TEST(Vec, DeleteRemovesAndClamps) {
         {0, 1, 1, {2, 3, 4}}, {1, 2, 2, {1, 4}},       {2, -1, 2, {1, 2}},       {1, 100, 3, {1}},
         {0, -1, 4, {}},       {4, 1, 0, {1, 2, 3, 4}}, {-1, 1, 0, {1, 2, 3, 4}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         vec<int> v;
         for (int x : {1, 2, 3, 4})
             v[v.Insert(-1)] = x;
@@ -112,16 +112,16 @@ TEST(Vec, BlocksHaveTheElementSize) {
     for (int i = 0; i < 20; ++i)
         accels[accels.Insert(-1)] = SixBytes{1, static_cast<uint16_t>(i), static_cast<uint16_t>(100 + i), 0};
     // One contiguous array, as a table handed to the system must be.
-    EXPECT_EQ(reinterpret_cast<unsigned char*>(&accels[19]) - reinterpret_cast<unsigned char*>(&accels[0]), 19 * 6);
+    EXPECT_EQ(reinterpret_cast<unsigned char *>(&accels[19]) - reinterpret_cast<unsigned char *>(&accels[0]), 19 * 6);
     uint16_t cmd = accels[19].cmd; // a packed member: read it by value
     EXPECT_EQ(cmd, 119);
 }
 
 TEST(Vec, StoresPointersToIncompleteTypes) {
-    vec<Opaque*> v;
-    Opaque* fake = reinterpret_cast<Opaque*>(uintptr_t{0x1000});
+    vec<Opaque *> v;
+    Opaque *fake = reinterpret_cast<Opaque *>(uintptr_t{0x1000});
     v[v.Insert(-1)] = fake;
-    EXPECT_EQ(v.IndexOf(&fake, vec<Opaque*>::DefaultCompare), 0);
+    EXPECT_EQ(v.IndexOf(&fake, vec<Opaque *>::DefaultCompare), 0);
     EXPECT_EQ(v.Delete(0, -1), 1);
 }
 
@@ -139,11 +139,11 @@ TEST(Vec, CopyHoldsTheSameValues) {
 }
 
 TEST(Vec, DefaultCompareOrdersPointersUnsignedAndValuesByValue) {
-    int* low = reinterpret_cast<int*>(uintptr_t{0x10});
-    int* high = reinterpret_cast<int*>(~uintptr_t{0} - 15); // negative if read as a signed number
-    EXPECT_EQ(vec<int*>::DefaultCompare(&low, &high), -1);
-    EXPECT_EQ(vec<int*>::DefaultCompare(&high, &low), 1);
-    EXPECT_EQ(vec<int*>::DefaultCompare(&low, &low), 0);
+    int *low = reinterpret_cast<int *>(uintptr_t{0x10});
+    int *high = reinterpret_cast<int *>(~uintptr_t{0} - 15); // negative if read as a signed number
+    EXPECT_EQ(vec<int *>::DefaultCompare(&low, &high), -1);
+    EXPECT_EQ(vec<int *>::DefaultCompare(&high, &low), 1);
+    EXPECT_EQ(vec<int *>::DefaultCompare(&low, &low), 0);
     int m = -5, p = 3;
     EXPECT_EQ(vec<int>::DefaultCompare(&m, &p), -1);
     EXPECT_EQ(vec<int>::DefaultCompare(&p, &m), 1);
@@ -153,7 +153,7 @@ TEST_F(OwnedTest, SortSearchAndIndexOf) {
     ivec<Counted> v;
     for (int id : {5, 1, 4, 1, 3})
         v.Add(new Counted(id));
-    Counted* secondOne = v[3];
+    Counted *secondOne = v[3];
     EXPECT_EQ(v.IndexOf(&secondOne, ivec<Counted>::DefaultCompare), 3) << "finds the very pointer";
     int one = 1;
     EXPECT_EQ(v.IndexOf(&one, CompareIdKey), 1) << "first match wins";
@@ -192,7 +192,7 @@ TEST_F(OwnedTest, DeleteRangeIsClampedAndDestroysOnlyTheRange) {
         {1, 2, 2, {2, 1}, {0, 3, 4}},    {3, -1, 2, {4, 3}, {0, 1, 2}},  {3, 100, 2, {4, 3}, {0, 1, 2}},
         {-1, 2, 0, {}, {0, 1, 2, 3, 4}}, {5, 1, 0, {}, {0, 1, 2, 3, 4}}, {9, -1, 0, {}, {0, 1, 2, 3, 4}},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         Counted::Reset();
         {
             ivec<Counted> v;
@@ -208,7 +208,7 @@ TEST_F(OwnedTest, DeleteRangeIsClampedAndDestroysOnlyTheRange) {
 TEST_F(OwnedTest, SingleDeleteDestroysThroughTheOwningOverride) {
     ivec<Counted> v;
     Fill(v, 3);
-    vec<Counted*>& asVec = v;
+    vec<Counted *> &asVec = v;
     EXPECT_EQ(asVec.Delete(1), 1);
     EXPECT_EQ(Counted::Deaths(), std::vector<int>{1});
     EXPECT_EQ(Ids(v), (std::vector<int>{0, 2}));
@@ -233,9 +233,9 @@ TEST_F(OwnedTest, DestructorDestroysOwnedElementsOnly) {
 
 TEST_F(OwnedTest, DeletesThroughTheElementsVirtualDestructor) {
     struct Derived : Counted {
-        explicit Derived(int id, bool* gone) : Counted(id), gone(gone) {}
+        explicit Derived(int id, bool *gone) : Counted(id), gone(gone) {}
         ~Derived() override { *gone = true; }
-        bool* gone;
+        bool *gone;
     };
     bool gone = false;
     {
@@ -258,7 +258,7 @@ TEST_F(OwnedTest, InsertStoresNullOrTheItem) {
 TEST_F(OwnedTest, ReplaceDestroysTheOldElementUnlessItIsTheNewOne) {
     ivec<Counted> v;
     Fill(v, 2);
-    Counted* same = v[1];
+    Counted *same = v[1];
     EXPECT_EQ(v.Replace(1, same), 1);
     EXPECT_TRUE(Counted::Deaths().empty()) << "replacing an element by itself must not destroy it";
     EXPECT_EQ(v[1]->id, 1);
@@ -341,7 +341,7 @@ TEST(Vec, ReserveGrowsOnceForTheWholeCount) {
     vec<int> v(16);
     ASSERT_TRUE(v.Reserve(1000));
     EXPECT_EQ(v.Count(), 0);
-    const int* storage = v.begin();
+    const int *storage = v.begin();
     for (int i = 0; i < 1000; ++i)
         v.Insert(-1);
     EXPECT_EQ(v.begin(), storage); // never moved while it filled

@@ -11,7 +11,7 @@
 // A top-down 32-bit DIB section selected into the DC being drawn: single pixels may be written straight into
 // it instead of through GDI, with the same result.
 struct DirectPixels {
-    uint32_t* bits;
+    uint32_t *bits;
     int width;
     int height;
 };
@@ -29,7 +29,7 @@ struct StarDrawing {
     HPEN nearPen, farPen;
     HBRUSH nearBrush, farBrush;
     // Null: every pixel goes through GDI. Used only when the DC's state lets a pixel come out as GDI draws it.
-    const DirectPixels* direct;
+    const DirectPixels *direct;
 };
 
 // `scene` (what one paint's sets share) with one set's origin and style.
@@ -45,4 +45,4 @@ inline StarDrawing StarSetDrawing(StarDrawing scene, POINT origin, int size, boo
 
 // Draws `stars` as described by `d`. The DC's pen and brush are the default style and are selected again at
 // the end.
-void DrawStarSet(const StarDrawing& d, vec<StarPoint*>& stars);
+void DrawStarSet(const StarDrawing &d, vec<StarPoint *> &stars);

@@ -11,11 +11,11 @@ constexpr double Pi = 3.14159265358979323846;
 double Whole(double v) { return static_cast<double>(TruncateToInt(v)); }
 } // namespace
 
-void* StarPoint::operator new(size_t) { return starslab::Allocate(); }
+void *StarPoint::operator new(size_t) { return starslab::Allocate(); }
 
-void StarPoint::operator delete(void* p) noexcept { starslab::Free(p); }
+void StarPoint::operator delete(void *p) noexcept { starslab::Free(p); }
 
-bool PointIterator::Process(StarPoint&) { return false; }
+bool PointIterator::Process(StarPoint &) { return false; }
 
 StarGroup::StarGroup() : points(true, 16) {}
 
@@ -32,8 +32,8 @@ void StarGroup::RemoveAt(int index) {
     points.Delete(index);
 }
 
-StarPoint* StarGroup::AddPoint(double x, double y, double z) {
-    StarPoint* p = new StarPoint{Whole(x), Whole(y), Whole(z)};
+StarPoint *StarGroup::AddPoint(double x, double y, double z) {
+    StarPoint *p = new StarPoint{Whole(x), Whole(y), Whole(z)};
     if (points.Add(p) < 0) {
         delete p;
         return nullptr;
@@ -41,7 +41,7 @@ StarPoint* StarGroup::AddPoint(double x, double y, double z) {
     return p;
 }
 
-void StarGroup::AddPoints(vec<StarPoint*>& source) {
+void StarGroup::AddPoints(vec<StarPoint *> &source) {
     // Indexes, not a cached pointer: adding a group to itself grows the very vector being read.
     const int n = source.Count();
     points.Reserve(points.Count() + n); // grown once; without room the stars are added as room allows
@@ -51,7 +51,7 @@ void StarGroup::AddPoints(vec<StarPoint*>& source) {
     }
 }
 
-void StarGroup::AddGroup(StarGroup& other) { AddPoints(other.Points()); }
+void StarGroup::AddGroup(StarGroup &other) { AddPoints(other.Points()); }
 
 bool StarGroup::Move(int tx, int ty, int tz, double ax, double ay, double az) {
     const bool shift = tx != 0 || ty != 0 || tz != 0;
@@ -60,10 +60,10 @@ bool StarGroup::Move(int tx, int ty, int tz, double ax, double ay, double az) {
         return false;
     const Turn turning(ax, ay, az);
     const int n = points.Count();
-    StarPoint* const* stars = points.begin();
+    StarPoint *const *stars = points.begin();
     if (!turn) {
         for (int i = 0; i < n; ++i) {
-            StarPoint& p = *stars[i];
+            StarPoint &p = *stars[i];
             p.x += tx;
             p.y += ty;
             p.z += tz;
@@ -71,7 +71,7 @@ bool StarGroup::Move(int tx, int ty, int tz, double ax, double ay, double az) {
         return true;
     }
     for (int i = 0; i < n; ++i) {
-        StarPoint& p = *stars[i];
+        StarPoint &p = *stars[i];
         if (shift) {
             p.x += tx;
             p.y += ty;
@@ -82,7 +82,7 @@ bool StarGroup::Move(int tx, int ty, int tz, double ax, double ay, double az) {
     return true;
 }
 
-bool StarGroup::Apply(PointIterator& it) {
+bool StarGroup::Apply(PointIterator &it) {
     bool changed = false;
     const int n = points.Count();
     for (int i = 0; i < n; ++i)
@@ -90,7 +90,7 @@ bool StarGroup::Apply(PointIterator& it) {
     return changed;
 }
 
-int StarGroup::CopyTo(ivec<StarPoint>& target) {
+int StarGroup::CopyTo(ivec<StarPoint> &target) {
     target.Delete(0, -1);
     const int n = points.Count();
     for (int i = 0; i < n; ++i)
@@ -98,15 +98,15 @@ int StarGroup::CopyTo(ivec<StarPoint>& target) {
     return n;
 }
 
-vec<StarPoint*>& StarGroup::Points() { return points; }
+vec<StarPoint *> &StarGroup::Points() { return points; }
 
 Turn::Plane::Plane(double a) : c(std::cos(a)), s(std::sin(a)), on(a != 0) {}
 
 Turn::Turn(double ax, double ay, double az) : x_(ax), y_(ay), z_(az) {}
 
-void TurnPoint(double& x, double& y, double& z, double ax, double ay, double az) { Turn(ax, ay, az).Apply(x, y, z); }
+void TurnPoint(double &x, double &y, double &z, double ax, double ay, double az) { Turn(ax, ay, az).Apply(x, y, z); }
 
-void RotatePair(double& p, double& q, double a) {
+void RotatePair(double &p, double &q, double a) {
     const double r = std::sqrt(p * p + q * q);
     const double theta0 = p == 0 ? Pi / 2 : std::atan(std::fabs(q / p));
     double theta;
@@ -118,8 +118,8 @@ void RotatePair(double& p, double& q, double a) {
     q = r * std::sin(theta + a);
 }
 
-bool GetBounds(StarGroup& group, StarPoint& min, StarPoint& max) {
-    vec<StarPoint*>& points = group.Points();
+bool GetBounds(StarGroup &group, StarPoint &min, StarPoint &max) {
+    vec<StarPoint *> &points = group.Points();
     const int n = points.Count();
     if (n == 0) {
         min = max = StarPoint{0, 0, 0};
@@ -127,7 +127,7 @@ bool GetBounds(StarGroup& group, StarPoint& min, StarPoint& max) {
     }
     min = max = *points[0];
     for (int i = 1; i < n; ++i) {
-        const StarPoint& p = *points[i];
+        const StarPoint &p = *points[i];
         if (p.x < min.x)
             min.x = p.x;
         if (p.y < min.y)
@@ -144,7 +144,7 @@ bool GetBounds(StarGroup& group, StarPoint& min, StarPoint& max) {
     return true;
 }
 
-void CenterGroup(StarGroup& group, double depth, bool mirrored) {
+void CenterGroup(StarGroup &group, double depth, bool mirrored) {
     StarPoint min, max;
     if (!GetBounds(group, min, max))
         return;

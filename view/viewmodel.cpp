@@ -1,7 +1,7 @@
 #include "view/viewmodel.h"
 
 #include "view/movement.h"
-#include "view/special.h"
+#include "view/wholespace.h"
 #include "view/viewmessages.h"
 
 ThreeDViewModel::ThreeDViewModel() : mainGroup(this), visibleStars(false, 16) {}

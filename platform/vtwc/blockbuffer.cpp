@@ -11,7 +11,7 @@ BlockBuffer::BlockBuffer(int blockSize, int growStep)
 
 BlockBuffer::~BlockBuffer() { std::free(data); }
 
-void* BlockBuffer::operator[](int index) const {
+void *BlockBuffer::operator[](int index) const {
     if (index < 0 || index >= count)
         return nullptr;
     return data + static_cast<size_t>(index) * static_cast<size_t>(blockSize);
@@ -28,17 +28,17 @@ bool BlockBuffer::Reserve(int needed) {
     uint64_t bytes = static_cast<uint64_t>(blocks) * static_cast<uint64_t>(blockSize);
     if (bytes > SIZE_MAX / 2 || bytes > static_cast<uint64_t>(INT_MAX))
         return false;
-    void* grown = std::realloc(data, static_cast<size_t>(bytes));
+    void *grown = std::realloc(data, static_cast<size_t>(bytes));
     if (!grown)
         return false;
-    data = static_cast<unsigned char*>(grown);
+    data = static_cast<unsigned char *>(grown);
     capacity = static_cast<int>(blocks);
     return true;
 }
 
 int BlockBuffer::ReserveBlocks(int blocks) { return blocks < 0 ? 0 : Reserve(blocks) ? 1 : 0; }
 
-int BlockBuffer::InsertBlocks(const void* src, int pos, int blocks) {
+int BlockBuffer::InsertBlocks(const void *src, int pos, int blocks) {
     if (blocks < 0)
         return 0;
     if (blocks == 0)
@@ -54,8 +54,8 @@ int BlockBuffer::InsertBlocks(const void* src, int pos, int blocks) {
     size_t bytes = static_cast<size_t>(wanted);
 
     // A source inside our own storage would move with a reallocation or the shift below: copy it aside first.
-    void* aside = nullptr;
-    const unsigned char* from = static_cast<const unsigned char*>(src);
+    void *aside = nullptr;
+    const unsigned char *from = static_cast<const unsigned char *>(src);
     if (from && data) {
         uintptr_t s = reinterpret_cast<uintptr_t>(from);
         uintptr_t b = reinterpret_cast<uintptr_t>(data);
@@ -64,14 +64,14 @@ int BlockBuffer::InsertBlocks(const void* src, int pos, int blocks) {
             if (!aside)
                 return 0;
             std::memcpy(aside, from, bytes);
-            from = static_cast<const unsigned char*>(aside);
+            from = static_cast<const unsigned char *>(aside);
         }
     }
     if (!Reserve(count + blocks)) {
         std::free(aside);
         return 0;
     }
-    unsigned char* at = data + static_cast<size_t>(pos) * bs;
+    unsigned char *at = data + static_cast<size_t>(pos) * bs;
     std::memmove(at + bytes, at, static_cast<size_t>(count - pos) * bs);
     if (from)
         std::memcpy(at, from, bytes);
@@ -86,7 +86,7 @@ int BlockBuffer::DeleteBlocks(int pos, int blocks) {
     if (blocks < 0 || blocks > count - pos)
         blocks = count - pos;
     size_t bs = static_cast<size_t>(blockSize);
-    unsigned char* at = data + static_cast<size_t>(pos) * bs;
+    unsigned char *at = data + static_cast<size_t>(pos) * bs;
     std::memmove(at, at + static_cast<size_t>(blocks) * bs, static_cast<size_t>(count - pos - blocks) * bs);
     count -= blocks;
     if (count == 0)

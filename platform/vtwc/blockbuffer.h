@@ -4,21 +4,21 @@
 // insertion, deletion or block size change.
 
 class BlockBuffer {
-public:
+  public:
     // A block size below 1 is taken as 1, a growth step below 1 as 1.
     BlockBuffer(int blockSize, int growStep);
-    BlockBuffer(const BlockBuffer&) = delete;
-    BlockBuffer& operator=(const BlockBuffer&) = delete;
+    BlockBuffer(const BlockBuffer &) = delete;
+    BlockBuffer &operator=(const BlockBuffer &) = delete;
     ~BlockBuffer();
 
     // The address of block `index`; null when the index is outside 0..count-1.
-    void* operator[](int index) const;
+    void *operator[](int index) const;
 
     // Makes room for `blocks` blocks at `pos` (negative or beyond the count: at the end) and, when `src` is not
     // null, copies blocks * blockSize bytes from it (`src` may point into this buffer). Returns nonzero on
     // success; 0 with the buffer unchanged when `blocks` is negative, the size would overflow or the storage
     // cannot grow. Never throws.
-    int InsertBlocks(const void* src, int pos, int blocks);
+    int InsertBlocks(const void *src, int pos, int blocks);
 
     // Removes `blocks` blocks from `pos` (negative or reaching past the end: up to the end). Returns the number
     // of blocks removed; 0 when `pos` is outside 0..count-1.
@@ -39,9 +39,9 @@ public:
     // Read directly by the containers; change them only through the operations above.
     int blockSize;
     int count;
-    unsigned char* data;
+    unsigned char *data;
 
-private:
+  private:
     // Ensures room for `needed` blocks; false on overflow or allocation failure.
     bool Reserve(int needed);
 

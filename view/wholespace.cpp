@@ -1,4 +1,4 @@
-#include "view/special.h"
+#include "view/wholespace.h"
 
 #include "view/truncation.h"
 
