@@ -5,10 +5,12 @@
 // I/O failures (a failed read, write or end-of-file change) raise the bare value `false` (ThrowIOFailure); the
 // engine does not catch it.
 #include "foundation/containers.h"
+#include "foundation/small_blocks.h"
 #include "platform/os/ahandle.h"
 #include "platform/os/os.h"
 #include "platform/vtwc/realtime.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -25,20 +27,55 @@ template <class Work> bool WithoutIOFailure(Work &&work) {
     }
 }
 
-// A recursive critical section.
+// A recursive critical section. The thread that holds it re-enters by counting alone: every record operation
+// enters the table's section again inside another one.
 class CritSec {
   public:
-    void Enter() { section.Enter(); }
-    void Leave() { section.Leave(); }
-    bool TryEnter() { return section.TryEnter(); }
+    void Enter() {
+        const void *me = ThisThread();
+        if (owner.load(std::memory_order_relaxed) == me) {
+            ++depth;
+            return;
+        }
+        section.Enter();
+        owner.store(me, std::memory_order_relaxed);
+        depth = 1;
+    }
+    void Leave() {
+        if (--depth == 0) {
+            owner.store(nullptr, std::memory_order_relaxed);
+            section.Leave();
+        }
+    }
+    bool TryEnter() {
+        const void *me = ThisThread();
+        if (owner.load(std::memory_order_relaxed) == me) {
+            ++depth;
+            return true;
+        }
+        if (!section.TryEnter())
+            return false;
+        owner.store(me, std::memory_order_relaxed);
+        depth = 1;
+        return true;
+    }
 
   private:
+    // A token unique to each running thread. Only the holder stores its own token, so a thread finds its own
+    // token in `owner` exactly when it holds the section.
+    static const void *ThisThread() {
+        static thread_local const char token = 0;
+        return &token;
+    }
+
     os::CriticalSection section;
+    std::atomic<const void *> owner{nullptr};
+    uint32_t depth = 0; // entries of the holder; only the holder touches it
 };
 
 // Holds a critical section from construction to destruction: a scope guard, or, held through an iref, a
 // section held for as long as anybody holds the handle.
-class CritSecFrame {
+class CritSecFrame : public SmallBlockObject {
   public:
     explicit CritSecFrame(CritSec *section) : section(section) { section->Enter(); }
     ~CritSecFrame() { section->Leave(); }
@@ -127,7 +164,7 @@ class DFile {
 };
 
 // One held byte-range lock; released (exactly its range) when the last handle on it goes.
-class FileLocker {
+class FileLocker : public SmallBlockObject {
   public:
     FileLocker(DFile *file, uint32_t offsetLow, uint32_t offsetHigh, uint32_t lengthLow, uint32_t lengthHigh,
                const iref<CritSecFrame> &section);

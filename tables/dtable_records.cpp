@@ -166,22 +166,26 @@ bool DTable::Record::Remove() {
     return dtable->UpdateStamp(true);
 }
 
+// The count is taken once for the step and the neighbour's lookup, under the section, so that no thread of this
+// process changes it in between.
 iref<Table::Record> DTable::Record::Next() {
     if (isNew)
         return iref<Table::Record>();
-    uint32_t p = PositionInCollection();
-    if (p == 0 || p >= records->Count())
+    CritSecFrame guard(&dtable->Section());
+    uint32_t p = PositionInCollection(), n = records->Count();
+    if (p == 0 || p >= n)
         return iref<Table::Record>();
-    return records->Item(p + 1);
+    return records->ItemOf(p + 1, n);
 }
 
 iref<Table::Record> DTable::Record::Prev() {
     if (isNew)
         return iref<Table::Record>();
-    uint32_t p = PositionInCollection();
-    if (p <= 1 || p > records->Count())
+    CritSecFrame guard(&dtable->Section());
+    uint32_t p = PositionInCollection(), n = records->Count();
+    if (p <= 1 || p > n)
         return iref<Table::Record>();
-    return records->Item(p - 1);
+    return records->ItemOf(p - 1, n);
 }
 
 bool DTable::Record::IsFirst() { return !isNew && records->Count() > 0 && PositionInCollection() == 1; }
@@ -220,8 +224,10 @@ DTable::Record *DTable::RecordsCollection::MakeRecord(uint32_t number, bool isNe
     return new DTable::Record(this, number, isNew);
 }
 
-iref<Table::Record> DTable::RecordsCollection::Item(uint32_t position) {
-    if (position == 0 || position > Count())
+iref<Table::Record> DTable::RecordsCollection::Item(uint32_t position) { return ItemOf(position, Count()); }
+
+iref<Table::Record> DTable::RecordsCollection::ItemOf(uint32_t position, uint32_t count) {
+    if (position == 0 || position > count)
         return iref<Table::Record>();
     iref<Table::Record> record(MakeRecord(position, false));
     if (!record->Read())

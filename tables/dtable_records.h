@@ -18,7 +18,7 @@ constexpr uint32_t kAppendNumber = 0xFFFFFFFFu;
 uint32_t LastRecordError();
 void SetLastRecordError(uint32_t code);
 
-class DTable::Record : public Table::Record {
+class DTable::Record : public Table::Record, public SmallBlockObject {
   public:
     // `number`: the record number; for a new record the requested insert position (kAppendNumber to append).
     Record(DTable::RecordsCollection *collection, uint32_t number, bool isNew);
@@ -69,6 +69,8 @@ class DTable::RecordsCollection : public Table::RecordsCollection {
     // The count a file of `size` bytes gives (Count of the file's current size).
     uint32_t CountOf(int64_t size) const;
     iref<Table::Record> Item(uint32_t position) override;
+    // Item(position) where `count` is the Count just taken (under the table's critical section).
+    iref<Table::Record> ItemOf(uint32_t position, uint32_t count);
     uint32_t PositionOf(Table::Record *record) override;
     iref<Table::Record> Blank() override;
     iref<Table::Record> First() override;
