@@ -26,32 +26,53 @@ struct FreeBlock {
     FreeBlock *next;
 };
 
-class Cache {
-  public:
-    constexpr Cache() : heads(), counts() {}
-    ~Cache();
-    Cache(const Cache &) = delete;
-    Cache &operator=(const Cache &) = delete;
-
+// One thread's lists.
+struct Cache {
     FreeBlock *heads[kClasses];
     unsigned counts[kClasses];
 };
 
-// Set once the thread's cache has been destroyed: blocks freed later (by static destructors) go to the heap.
-inline thread_local bool cacheGone = false;
-
-inline Cache &ThisThread() {
-    thread_local Cache cache;
+// The calling thread's lists: null before its first block, Gone() once they have gone back to the heap (blocks
+// freed after that, by the destructors of thread-local or static objects, go to the heap). A plain pointer, so
+// that each use is one thread-local access (Wine's thread-local storage is slow).
+inline Cache *&ThisThread() {
+    static thread_local Cache *cache = nullptr;
     return cache;
 }
+inline Cache *Gone() {
+    static char gone;
+    return reinterpret_cast<Cache *>(&gone);
+}
 
-inline Cache::~Cache() {
-    for (size_t c = 0; c < kClasses; ++c)
-        while (FreeBlock *b = heads[c]) {
-            heads[c] = b->next;
-            ::operator delete(b);
+// Gives the thread's lists back to the heap when the thread (or, for the main thread, the program) ends.
+class Release {
+  public:
+    ~Release() {
+        Cache *cache = ThisThread();
+        if (cache && cache != Gone()) {
+            for (FreeBlock *head : cache->heads)
+                while (FreeBlock *b = head) {
+                    head = b->next;
+                    ::operator delete(b);
+                }
+            delete cache;
         }
-    cacheGone = true;
+        ThisThread() = Gone();
+    }
+    void Arm() {}
+};
+
+// The thread's lists, made on first use; null once they have gone.
+inline Cache *Lists() {
+    Cache *cache = ThisThread();
+    if (cache == Gone())
+        return nullptr;
+    if (!cache) {
+        static thread_local Release release;
+        release.Arm();
+        cache = ThisThread() = new Cache();
+    }
+    return cache;
 }
 
 // The size class of n bytes, kClasses when too big to keep.
@@ -62,14 +83,12 @@ inline void *Get(size_t n) {
 #ifndef SKYGLASS_SMALL_BLOCKS_OFF
     size_t c = ClassOf(n);
     if (c < kClasses) {
-        if (!cacheGone) {
-            Cache &cache = ThisThread();
-            if (FreeBlock *b = cache.heads[c]) {
-                cache.heads[c] = b->next;
-                --cache.counts[c];
+        if (Cache *cache = Lists())
+            if (FreeBlock *b = cache->heads[c]) {
+                cache->heads[c] = b->next;
+                --cache->counts[c];
                 return b;
             }
-        }
         // Always the class's full size: the block may be kept by whichever thread frees it.
         return ::operator new((c + 1) * kGrain);
     }
@@ -92,16 +111,15 @@ inline void Put(void *p, size_t n) noexcept {
         return;
 #ifndef SKYGLASS_SMALL_BLOCKS_OFF
     size_t c = ClassOf(n);
-    if (c < kClasses && !cacheGone) {
-        Cache &cache = ThisThread();
-        if (cache.counts[c] < kKept) {
-            auto *b = static_cast<FreeBlock *>(p);
-            b->next = cache.heads[c];
-            cache.heads[c] = b;
-            ++cache.counts[c];
-            return;
-        }
-    }
+    if (c < kClasses)
+        if (Cache *cache = Lists())
+            if (cache->counts[c] < kKept) {
+                auto *b = static_cast<FreeBlock *>(p);
+                b->next = cache->heads[c];
+                cache->heads[c] = b;
+                ++cache->counts[c];
+                return;
+            }
 #endif
     ::operator delete(p);
 }

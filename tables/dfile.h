@@ -10,7 +10,6 @@
 #include "platform/os/os.h"
 #include "platform/vtwc/realtime.h"
 
-#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -27,50 +26,15 @@ template <class Work> bool WithoutIOFailure(Work &&work) {
     }
 }
 
-// A recursive critical section. The thread that holds it re-enters by counting alone: every record operation
-// enters the table's section again inside another one.
+// A recursive critical section.
 class CritSec {
   public:
-    void Enter() {
-        const void *me = ThisThread();
-        if (owner.load(std::memory_order_relaxed) == me) {
-            ++depth;
-            return;
-        }
-        section.Enter();
-        owner.store(me, std::memory_order_relaxed);
-        depth = 1;
-    }
-    void Leave() {
-        if (--depth == 0) {
-            owner.store(nullptr, std::memory_order_relaxed);
-            section.Leave();
-        }
-    }
-    bool TryEnter() {
-        const void *me = ThisThread();
-        if (owner.load(std::memory_order_relaxed) == me) {
-            ++depth;
-            return true;
-        }
-        if (!section.TryEnter())
-            return false;
-        owner.store(me, std::memory_order_relaxed);
-        depth = 1;
-        return true;
-    }
+    void Enter() { section.Enter(); }
+    void Leave() { section.Leave(); }
+    bool TryEnter() { return section.TryEnter(); }
 
   private:
-    // A token unique to each running thread. Only the holder stores its own token, so a thread finds its own
-    // token in `owner` exactly when it holds the section.
-    static const void *ThisThread() {
-        static thread_local const char token = 0;
-        return &token;
-    }
-
     os::CriticalSection section;
-    std::atomic<const void *> owner{nullptr};
-    uint32_t depth = 0; // entries of the holder; only the holder touches it
 };
 
 // Holds a critical section from construction to destruction: a scope guard, or, held through an iref, a
@@ -87,6 +51,7 @@ class CritSecFrame : public SmallBlockObject {
 };
 
 class FileLocker;
+class ScopedFileLock;
 
 class DFile {
   public:
@@ -127,6 +92,10 @@ class DFile {
     // conflict, after a system-modal debug box.
     // REQUIRES: the thread holds no overlapping lock through this file (the wait would never end).
     iref<FileLocker> Lock(int64_t offset, uint32_t length);
+    // The same lock, taken the same way, held by `lock` (which must hold none) for its scope instead of through a
+    // handle: the engine's own record and stamp operations, which release every lock before they return. False
+    // where Lock would give an empty handle.
+    bool Lock(int64_t offset, uint32_t length, ScopedFileLock *lock);
 
     const string &Path() const { return path; }
     // The display name if set, else the path.
@@ -143,11 +112,22 @@ class DFile {
 
   private:
     friend class FileLocker;
+    friend class ScopedFileLock;
 
     // A range whose unlock failed: this handle still holds it.
     struct Unreleased {
         uint32_t offsetLow, offsetHigh, length;
     };
+    // A locked range as the system was given it.
+    struct Range {
+        uint32_t offsetLow, offsetHigh, length;
+    };
+    // Takes the lock (every step but the holder's making): `hold` enters the section for each attempt and, on
+    // success, keeps it entered; false after the debug box.
+    template <class Hold> bool TakeRange(int64_t offset, uint32_t length, Range *range, Hold &hold);
+    // Unlocks exactly `range` (after a failure: keeps it as unreleased, after the debug box). The section is the
+    // holder's to leave afterwards.
+    void ReleaseRange(const Range &range);
     // Unlocks the unreleased ranges that overlap [at, at + length): a lock of them through this handle would wait
     // for itself for ever. False if one of them still cannot be unlocked.
     bool ReleaseUnreleased(uint64_t at, uint64_t length);
@@ -182,6 +162,26 @@ class FileLocker : public SmallBlockObject {
     DFile *file;
     uint32_t offsetLow, offsetHigh, lengthLow, lengthHigh;
     iref<CritSecFrame> section;
+};
+
+// A byte-range lock held for one scope (DFile::Lock with a ScopedFileLock): the same calls, the same section
+// held meanwhile, released at the end of the scope or by Release.
+class ScopedFileLock {
+  public:
+    ScopedFileLock() = default;
+    ~ScopedFileLock() { Release(); }
+    ScopedFileLock(const ScopedFileLock &) = delete;
+    ScopedFileLock &operator=(const ScopedFileLock &) = delete;
+
+    bool Held() const { return file != nullptr; }
+    // Unlocks the range and leaves the file's section; nothing when no lock is held.
+    void Release();
+
+  private:
+    friend class DFile;
+
+    DFile *file = nullptr;
+    DFile::Range range = {};
 };
 
 // The files of one table, the table file first: each a duplicate owned by the set.

@@ -5,6 +5,7 @@
 #include "tables/ktbl_file.h"
 #include "tables/table.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,6 +46,9 @@ class DTable : public Table {
     // whose locks are skipped (LockHeld tells the two apart).
     iref<FileLocker> LockRecords(uint32_t first, uint32_t count, int mode = 0);
     bool LockHeld(const iref<FileLocker> &lock) const { return skipLocks || lock; }
+    // The same lock held by `lock` for its scope (DFile::Lock). False when it failed; true, holding nothing, for
+    // an exclusive table.
+    bool LockRecords(uint32_t first, uint32_t count, ScopedFileLock *lock);
     // A set of duplicates of the table file and of the index file, if any. The caller owns it.
     Files *MakeFiles() const;
 
@@ -65,8 +69,8 @@ class DTable : public Table {
     DTable::IndexesCollection &IndexesOfTable() const { return *indexCollection; }
 
   private:
-    // Locks the 12 bytes of the change stamp (skipped for an exclusive table).
-    iref<FileLocker> LockStamp();
+    // Locks the 12 bytes of the change stamp into `lock` (skipped for an exclusive table); false when it failed.
+    bool LockStamp(ScopedFileLock *lock);
     bool ReadStamp(uint32_t stamp[3]);
     // 0: reads the stamp into the cache; n: stamps the table as changed now, counter + n.
     bool StampBy(uint32_t stores);
@@ -85,7 +89,7 @@ class DTable : public Table {
     CritSec section;
     RealTime writeTime;
     std::vector<uint8_t> defaultRow;
-    bool defaultRowMade = false;
+    std::atomic<bool> defaultRowMade{false};
     bool readOnly;
     bool skipLocks;
 };

@@ -56,8 +56,8 @@ bool DTable::Record::Read() {
     uint8_t *data = buffer.Data();
     if (!data || !Seek())
         return false;
-    iref<FileLocker> lock = dtable->LockRecords(number, 1);
-    if (!dtable->LockHeld(lock))
+    ScopedFileLock lock;
+    if (!dtable->LockRecords(number, 1, &lock))
         return false;
     return dtable->File().Read(data, dtable->RecordLength()) > 0;
 }
@@ -95,10 +95,9 @@ bool DTable::Record::Store() {
 
     bool wasNew = isNew;
     {
-        iref<FileLocker> lock;
+        ScopedFileLock lock;
         if (isNew) {
-            lock = dtable->LockRecords(number, DFile::kToTheEnd);
-            if (!dtable->LockHeld(lock))
+            if (!dtable->LockRecords(number, DFile::kToTheEnd, &lock))
                 return Fail(ktbl::kErrorNotPositioned);
             // Counted under the lock: another process may have appended meanwhile. One size query serves the
             // count and the end-of-file check; the count is the table's rows, whichever collection appends.
@@ -133,8 +132,7 @@ bool DTable::Record::Store() {
         } else {
             if (!Seek())
                 return Fail(ktbl::kErrorNotPositioned);
-            lock = dtable->LockRecords(number, 1);
-            if (!dtable->LockHeld(lock))
+            if (!dtable->LockRecords(number, 1, &lock))
                 return Fail(ktbl::kErrorNotPositioned);
         }
         if (!WriteRow())
@@ -166,12 +164,11 @@ bool DTable::Record::Remove() {
     return dtable->UpdateStamp(true);
 }
 
-// The count is taken once for the step and the neighbour's lookup, under the section, so that no thread of this
-// process changes it in between.
+// One count serves the step and the neighbour's lookup; the neighbour's read counts again under the section
+// before it positions the file, so a row removed in between is still not read.
 iref<Table::Record> DTable::Record::Next() {
     if (isNew)
         return iref<Table::Record>();
-    CritSecFrame guard(&dtable->Section());
     uint32_t p = PositionInCollection(), n = records->Count();
     if (p == 0 || p >= n)
         return iref<Table::Record>();
@@ -181,7 +178,6 @@ iref<Table::Record> DTable::Record::Next() {
 iref<Table::Record> DTable::Record::Prev() {
     if (isNew)
         return iref<Table::Record>();
-    CritSecFrame guard(&dtable->Section());
     uint32_t p = PositionInCollection(), n = records->Count();
     if (p <= 1 || p > n)
         return iref<Table::Record>();
@@ -339,8 +335,8 @@ bool DTable::RecordsCollection::Erase(DTable::Record *record) {
         indexes.RemoveItemAll(n);
     }
     // The rows behind the record are locked while they move, so no other process reads a half-moved table.
-    iref<FileLocker> lock = table->LockRecords(n, DFile::kToTheEnd);
-    if (!table->LockHeld(lock))
+    ScopedFileLock lock;
+    if (!table->LockRecords(n, DFile::kToTheEnd, &lock))
         return false;
     uint32_t count = Count();
     // A number beyond the end would otherwise drop the last row.

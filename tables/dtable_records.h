@@ -69,7 +69,7 @@ class DTable::RecordsCollection : public Table::RecordsCollection {
     // The count a file of `size` bytes gives (Count of the file's current size).
     uint32_t CountOf(int64_t size) const;
     iref<Table::Record> Item(uint32_t position) override;
-    // Item(position) where `count` is the Count just taken (under the table's critical section).
+    // Item(position) where `count` is the Count just taken.
     iref<Table::Record> ItemOf(uint32_t position, uint32_t count);
     uint32_t PositionOf(Table::Record *record) override;
     iref<Table::Record> Blank() override;

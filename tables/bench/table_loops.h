@@ -22,16 +22,27 @@ inline double Seconds(Clock::time_point since) { return std::chrono::duration<do
     std::exit(1);
 }
 
-// Stores n rows of three "%f" values (by the program's own route) through the engine; seconds taken.
+// Stores n rows of three "%f" values (by the program's own route) through the engine, each set on the new
+// record's own fields; seconds taken.
 inline double EngineStore(const std::string &path, uint32_t flags, int n) {
     iref<Table> table = table_testing::CreateThreeNumbers(path, flags);
     if (!table)
         Stop("creating the table");
     Clock::time_point start = Clock::now();
     bool stored = WithoutIOFailure([&]() {
-        for (int i = 0; i < n; ++i)
-            if (!table_testing::AppendRow(*table, i * 0.5, i * 1.5, i * 2.5))
+        for (int i = 0; i < n; ++i) {
+            iref<Table::Record> r = table->Records()->Append();
+            Table::FieldsCollection &f = *r->Fields();
+            const double values[3] = {i * 0.5, i * 1.5, i * 2.5};
+            for (uint32_t k = 0; k < 3; ++k) {
+                char text[400];
+                FormatFixed(values[k], text, sizeof text);
+                if (!f.ItemById(201 + k)->SetText(text))
+                    return false;
+            }
+            if (!r->Store())
                 return false;
+        }
         return true;
     });
     if (!stored)
@@ -65,10 +76,11 @@ inline double EngineRead(const std::string &path, uint32_t flags, int n) {
     return s;
 }
 
+// The file as the engine opens it: sharing reads and writes, for writing or (as a read-only table) for reading.
 struct RawFile {
-    explicit RawFile(const std::string &path)
-        : h(os::OpenFile(path.c_str(), os::kGenericRead | os::kGenericWrite, 3, os::kOpenAlways,
-                         os::kAttributeNormal)) {}
+    explicit RawFile(const std::string &path, bool write = true)
+        : h(os::OpenFile(path.c_str(), write ? os::kGenericRead | os::kGenericWrite : os::kGenericRead, 3,
+                         write ? os::kOpenAlways : os::kOpenExisting, os::kAttributeNormal | os::kFlagRandomAccess)) {}
     ~RawFile() { os::CloseHandle(h); }
     os::Handle h;
 };
@@ -133,7 +145,7 @@ inline double ProtocolStore(const std::string &path, int n, bool locks, bool con
 // text's atof (the caller's). The rows are those of the file, from the first on, again from the first after the
 // last. `convert` false leaves the texts out: the file calls alone.
 inline double ProtocolRead(const std::string &path, int n, bool convert = true) {
-    RawFile f(path);
+    RawFile f(path, false);
     uint8_t row[kR];
     uint32_t done = 0;
     uint64_t at = 0, size = 0;
