@@ -160,6 +160,8 @@ inline void Put(void *p, size_t n) noexcept {
             if (kept)
                 return;
         }
+#else
+    (void)n;
 #endif
     ::operator delete(p);
 }

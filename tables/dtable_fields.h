@@ -1,8 +1,8 @@
 #pragma once
 // The field side of a table: its descriptors and record layout, a record's bytes, the field kinds with their
 // text conversions, and the fields collection.
-#include "tables/dtable.h"
 #include "foundation/small_blocks.h"
+#include "tables/dtable.h"
 #include "tables/ktbl_file.h"
 
 #include <cstdint>
@@ -32,8 +32,8 @@ constexpr uint64_t kMaxRecordBytes = 256u << 20;
 // kMaxRecordBytes or the memory cannot be had; never throws.
 bool AllocateRecordBytes(std::vector<uint8_t> &bytes, uint64_t n);
 
-// The bytes of one record: R bytes, allocated zero-filled on first use (a small block: a record is made for
-// every row read or stored).
+// The bytes of one record: R bytes, zero-filled on first use. A record is made for every row read or stored, so
+// short rows live inside the object itself and longer ones in a small block.
 class DTable::RecordBuffer {
   public:
     explicit RecordBuffer(const FieldLayout *layout) : layout(layout) {}
@@ -48,8 +48,11 @@ class DTable::RecordBuffer {
     bool HasBuffer() const { return bytes != nullptr; }
 
   private:
+    static constexpr uint64_t kInlineBytes = 32;
+
     const FieldLayout *layout;
-    uint8_t *bytes = nullptr;
+    uint8_t *bytes = nullptr; // null, `inlineBytes` or a block
+    alignas(8) uint8_t inlineBytes[kInlineBytes];
 };
 
 // A field of a record (or of the table, without a record). Untyped fields use this class itself.

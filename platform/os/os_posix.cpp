@@ -14,10 +14,11 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <mutex>
+#include <linux/futex.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -488,8 +489,41 @@ namespace {
 
 // Recursive as a Windows critical section is, and as cheap to re-enter: the holder only counts. The table engine
 // enters a table's section again inside every record operation.
+// A plain lock on a futex word: 0 free, 1 held, 2 held with threads waiting (the kernel sleeps them on the word).
+// The uncontended lock and unlock are one atomic instruction each.
+class FutexLock {
+  public:
+    void Lock() {
+        int c = 0;
+        if (state.compare_exchange_strong(c, 1, std::memory_order_acquire))
+            return;
+        if (c != 2)
+            c = state.exchange(2, std::memory_order_acquire);
+        while (c != 0) {
+            Futex(FUTEX_WAIT_PRIVATE, 2);
+            c = state.exchange(2, std::memory_order_acquire);
+        }
+    }
+    bool TryLock() {
+        int c = 0;
+        return state.compare_exchange_strong(c, 1, std::memory_order_acquire);
+    }
+    void Unlock() {
+        if (state.exchange(0, std::memory_order_release) == 2)
+            Futex(FUTEX_WAKE_PRIVATE, 1);
+    }
+
+  private:
+    void Futex(int op, int value) {
+        static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex word is a plain int");
+        ::syscall(SYS_futex, reinterpret_cast<int *>(&state), op, value, nullptr, nullptr, 0);
+    }
+
+    std::atomic<int> state{0};
+};
+
 struct Section {
-    std::mutex mutex;
+    FutexLock lock;
     std::atomic<const void *> owner{nullptr};
     uint32_t depth = 0; // the holder's entries; only the holder touches it
 };
@@ -510,7 +544,7 @@ void CriticalSection::Enter() {
     auto *s = static_cast<Section *>(impl);
     const void *me = ThreadToken();
     if (s->owner.load(std::memory_order_relaxed) != me) {
-        s->mutex.lock();
+        s->lock.Lock();
         s->owner.store(me, std::memory_order_relaxed);
     }
     ++s->depth;
@@ -520,7 +554,7 @@ bool CriticalSection::TryEnter() {
     auto *s = static_cast<Section *>(impl);
     const void *me = ThreadToken();
     if (s->owner.load(std::memory_order_relaxed) != me) {
-        if (!s->mutex.try_lock())
+        if (!s->lock.TryLock())
             return false;
         s->owner.store(me, std::memory_order_relaxed);
     }
@@ -532,7 +566,7 @@ void CriticalSection::Leave() {
     auto *s = static_cast<Section *>(impl);
     if (--s->depth == 0) {
         s->owner.store(nullptr, std::memory_order_relaxed);
-        s->mutex.unlock();
+        s->lock.Unlock();
     }
 }
 
