@@ -112,6 +112,9 @@ HWND Skyglass::AttachView(HWND newView) {
     Layout();
     ShowWindow(view, SW_SHOW);
     SendMessageA(view, vm::Attached, reinterpret_cast<WPARAM>(Handle()), 0);
+    // A frame made for a change of window mode appears above the panes that stayed open through the switch
+    // (under Wine it covers them although they are always on top): put them on top again.
+    SendView(vm::SetListenersTopmost, 1, 1);
     RefreshTitle();
     SetFocus(view);
     return old;
