@@ -68,9 +68,14 @@ string Skyglass::ViewPath() const {
 
 LRESULT Skyglass::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_ACTIVATE:
+    case WM_ACTIVATE: {
         LumeoSetAccelerators(LOWORD(wParam) != 0 ? accelerators : nullptr);
-        return DefaultProcessing(message, wParam, lParam);
+        const LRESULT result = DefaultProcessing(message, wParam, lParam);
+        // Under Wine the activated frame is raised above the always-on-top panes: put them on top again.
+        if (LOWORD(wParam) != WA_INACTIVE)
+            SendView(vm::SetListenersTopmost, 1, 1);
+        return result;
+    }
     case WM_SETFOCUS:
         if (ViewIsWindow()) {
             SetFocus(view);

@@ -115,6 +115,21 @@ TEST_F(MainWindowTest, AttachingLaysOutTheViewAndTitlesTheFrame) {
     EXPECT_EQ(viewRect.bottom, client.bottom);
 }
 
+// The frame's activation puts the panes on top again (Wine raises an activated frame above them); losing the
+// activation leaves them alone.
+TEST_F(MainWindowTest, ActivationPutsThePanesOnTopAgain) {
+    for (WPARAM state : {WPARAM(WA_ACTIVE), WPARAM(WA_CLICKACTIVE), WPARAM(WA_INACTIVE)}) {
+        view->log.clear();
+        SendMessageA(frame, WM_ACTIVATE, state, 0);
+        if (state == WA_INACTIVE) {
+            EXPECT_EQ(view->CountOf(vm::SetListenersTopmost), 0);
+            continue;
+        }
+        ASSERT_EQ(view->CountOf(vm::SetListenersTopmost), 1) << state;
+        EXPECT_EQ(view->LastOf(vm::SetListenersTopmost)->wParam, 1u);
+    }
+}
+
 struct ForwardCase {
     int id;
     UINT message;
