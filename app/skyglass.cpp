@@ -71,9 +71,10 @@ LRESULT Skyglass::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_ACTIVATE: {
         LumeoSetAccelerators(LOWORD(wParam) != 0 ? accelerators : nullptr);
         const LRESULT result = DefaultProcessing(message, wParam, lParam);
-        // Under Wine the activated frame is raised above the always-on-top panes: put them on top again.
-        if (LOWORD(wParam) != WA_INACTIVE)
-            SendView(vm::SetListenersTopmost, 1, 1);
+        // Under Wine an activated frame (a click into it, the new frame of a change of window mode) is raised
+        // above the always-on-top panes once the activation is done: put them on top again after it.
+        if (LOWORD(wParam) != WA_INACTIVE && ViewIsWindow())
+            PostMessageA(view, vm::SetListenersTopmost, 1, 1);
         return result;
     }
     case WM_SETFOCUS:
@@ -117,9 +118,6 @@ HWND Skyglass::AttachView(HWND newView) {
     Layout();
     ShowWindow(view, SW_SHOW);
     SendMessageA(view, vm::Attached, reinterpret_cast<WPARAM>(Handle()), 0);
-    // A frame made for a change of window mode appears above the panes that stayed open through the switch
-    // (under Wine it covers them although they are always on top): put them on top again.
-    SendView(vm::SetListenersTopmost, 1, 1);
     RefreshTitle();
     SetFocus(view);
     return old;

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <deque>
 #include <string>
 
@@ -95,17 +94,9 @@ TEST_F(MainWindowTest, AttachingLaysOutTheViewAndTitlesTheFrame) {
     EXPECT_EQ(Title(), "Vantor Skyglass");
 
     view->path = "C:\\sky\\orion.Skyglass-KTBL";
-    view->log.clear();
     HWND old = reinterpret_cast<HWND>(SendMessageA(frame, vm::AttachView, (WPARAM)view->Handle(), 0));
     EXPECT_EQ(old, view->Handle());
     EXPECT_EQ(Title(), "Vantor Skyglass - C:\\sky\\orion.Skyglass-KTBL");
-
-    // Then the panes that stayed open through a change of window mode are put on top of the new frame.
-    const std::vector<UINT> got = view->Received();
-    const auto attached2 = std::find(got.begin(), got.end(), vm::Attached);
-    ASSERT_TRUE(attached2 != got.end() && attached2 + 1 != got.end());
-    EXPECT_EQ(attached2[1], vm::SetListenersTopmost);
-    EXPECT_EQ(view->log[attached2 + 1 - got.begin()].wParam, 1u);
 
     // Resizing the frame resizes the view.
     SetWindowPos(frame, nullptr, 0, 0, 500, 420, SWP_NOZORDER | SWP_NOACTIVATE);
@@ -115,12 +106,15 @@ TEST_F(MainWindowTest, AttachingLaysOutTheViewAndTitlesTheFrame) {
     EXPECT_EQ(viewRect.bottom, client.bottom);
 }
 
-// The frame's activation puts the panes on top again (Wine raises an activated frame above them); losing the
-// activation leaves them alone.
+// The frame's activation puts the panes on top again once it is done (Wine raises an activated frame above
+// them); losing the activation leaves them alone.
 TEST_F(MainWindowTest, ActivationPutsThePanesOnTopAgain) {
     for (WPARAM state : {WPARAM(WA_ACTIVE), WPARAM(WA_CLICKACTIVE), WPARAM(WA_INACTIVE)}) {
+        Pump();
         view->log.clear();
         SendMessageA(frame, WM_ACTIVATE, state, 0);
+        EXPECT_EQ(view->CountOf(vm::SetListenersTopmost), 0) << "posted, not sent";
+        Pump();
         if (state == WA_INACTIVE) {
             EXPECT_EQ(view->CountOf(vm::SetListenersTopmost), 0);
             continue;
