@@ -124,6 +124,26 @@ TEST_F(MainWindowTest, ActivationPutsThePanesOnTopAgain) {
     }
 }
 
+// A frame made for a change of window mode covers, under Wine, the panes that stayed open: once its start has
+// been handled (a one-off timer), the panes are put on top again, once.
+TEST_F(MainWindowTest, AttachingPutsThePanesOnTopAgainOnceTheStartIsHandled) {
+    SetForegroundWindow(frame);
+    SetActiveWindow(frame);
+    for (int i = 0; i < 5; ++i) {
+        Pump();
+        Sleep(20);
+    }
+    view->log.clear();
+    SendMessageA(frame, vm::AttachView, reinterpret_cast<WPARAM>(view->Handle()), 0);
+    EXPECT_EQ(view->CountOf(vm::SetListenersTopmost), 0) << "not while attaching";
+    for (int i = 0; i < 10; ++i) {
+        Pump();
+        Sleep(20);
+    }
+    ASSERT_EQ(view->CountOf(vm::SetListenersTopmost), 1);
+    EXPECT_EQ(view->LastOf(vm::SetListenersTopmost)->wParam, 1u);
+}
+
 struct ForwardCase {
     int id;
     UINT message;
