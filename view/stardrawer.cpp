@@ -176,8 +176,6 @@ SKYGLASS_ALWAYS_INLINE StarFate SortStar(const StarRule &rule, const StarPoint &
                                          bool &deep) {
     if (!ProjectStar(p, rule.focalDistance, rule.cx, rule.cy, rule.size, kPerspective, s))
         return StarFate::Skipped;
-    if (s.k >= rule.coveringScale)
-        deep = true;
     shade = 0;
     if (kShaded && !s.isNear) {
         shade = ShadeLevel(s.k);
@@ -186,6 +184,8 @@ SKYGLASS_ALWAYS_INLINE StarFate SortStar(const StarRule &rule, const StarPoint &
     }
     const RECT &clip = rule.clip;
     if (s.isNear || s.radius > 1) {
+        if (s.k >= rule.coveringScale) // only a disc can cover the picture
+            deep = true;
         const int r = s.radius ? s.radius : 1;
         // 64-bit: a disc of a star just beyond the culling limit may reach far outside the coordinate range.
         const long long left = static_cast<long long>(s.sx) - r, right = static_cast<long long>(s.sx) + r;
@@ -234,6 +234,7 @@ class StarSetPainter {
     uint32_t callerPixel = 0, nearPixel = 0, farPixel = 0;
     uint32_t callerFill = 0, nearFill = 0, farFill = 0;
     bool directDiscs;
+    DiscMasks *masks; // with directDiscs
     bool deepStars = false;
     vec<StarPoint *> &stars;
     StarRule rule;
@@ -253,6 +254,7 @@ StarSetPainter::StarSetPainter(const StarDrawing &d, vec<StarPoint *> &stars)
     // Discs from the masks need solid brushes as well.
     directDiscs = direct && SolidBrushColor(static_cast<HBRUSH>(callerBrush), callerFill) &&
                   SolidBrushColor(d.nearBrush, nearFill) && SolidBrushColor(d.farBrush, farFill);
+    masks = directDiscs ? &Discs() : nullptr;
     rule.stars = stars.begin();
     rule.focalDistance = d.focalDistance;
     rule.cx = d.origin.x;
@@ -300,7 +302,7 @@ void StarSetPainter::DrawSorted(const ProjectedStar &s, int shade, StarFate fate
     }
     if (fate == StarFate::Disc) {
         const int r = s.radius ? s.radius : 1;
-        if (directDiscs && r <= DiscMasks::kMaxRadius && Discs().Draw(*direct, s.sx, s.sy, r, pixel, fill))
+        if (masks && r <= DiscMasks::kMaxRadius && masks->Draw(*direct, s.sx, s.sy, r, pixel, fill))
             return;
         if (shade) {
             pen = shades.Pen(d.color, shade);
