@@ -2,7 +2,7 @@
 // (mostly far shaded pixels, some near discs; colour and brightness on), and the constellation file given on the
 // command line (the real sky of ./run sky). Reports milliseconds per paint through the back buffer against its
 // floor measured in the same run (the projection and the same pixels written into memory, without GDI), per
-// paint straight to a device context, and per move-and-paint (one Right key) with the move alone.
+// paint straight to a device context, and per move-and-paint (one Right key) with the move alone; medians of 5.
 // Usage: view_paint_benchmark [CONSTELLATION_FILE]
 #include "view/discmasks.h"
 #include "view/projection.h"
