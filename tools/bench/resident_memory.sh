@@ -3,7 +3,7 @@
 # synthetic constellation of N stars open (default 1,000,000), minus its VmRSS with no file, over N; medians of 5
 # of each, beside the 24 bytes of a star's three doubles. Run by hand: tools/bench/resident_memory.sh [N]
 set -uo pipefail
-cd "$(dirname "$0")/../.."
+cd "$(dirname "$0")/../.." || exit 1
 root=$(pwd)
 stars=${1:-1000000}
 
