@@ -13,6 +13,9 @@
 
 namespace {
 
+// A one-off timer of the frame: it fires once the frame's start has been handled, the panes go on top again.
+constexpr UINT_PTR RaisePanesTimer = 1;
+
 LRESULT CALLBACK SkyglassProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == DWM_CREATEOBJECT)
         return reinterpret_cast<LRESULT>(new Skyglass(window, wParam));
@@ -68,9 +71,15 @@ string Skyglass::ViewPath() const {
 
 LRESULT Skyglass::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_ACTIVATE:
+    case WM_ACTIVATE: {
         LumeoSetAccelerators(LOWORD(wParam) != 0 ? accelerators : nullptr);
-        return DefaultProcessing(message, wParam, lParam);
+        const LRESULT result = DefaultProcessing(message, wParam, lParam);
+        // Under Wine an activated frame (a click into it, the new frame of a change of window mode) is raised
+        // above the always-on-top panes once the activation is done: put them on top again after it.
+        if (LOWORD(wParam) != WA_INACTIVE && ViewIsWindow())
+            PostMessageA(view, vm::SetListenersTopmost, 1, 1);
+        return result;
+    }
     case WM_SETFOCUS:
         if (ViewIsWindow()) {
             SetFocus(view);
@@ -87,6 +96,12 @@ LRESULT Skyglass::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return DefaultProcessing(message, wParam, lParam);
     case vm::OpenFile:
         return Open(reinterpret_cast<const char *>(lParam));
+    case WM_TIMER:
+        if (wParam != RaisePanesTimer)
+            break;
+        KillTimer(Handle(), RaisePanesTimer);
+        SendView(vm::SetListenersTopmost, 1, 1);
+        return 0;
     case vm::AttachView:
         return reinterpret_cast<LRESULT>(AttachView(reinterpret_cast<HWND>(wParam)));
     }
@@ -112,6 +127,7 @@ HWND Skyglass::AttachView(HWND newView) {
     Layout();
     ShowWindow(view, SW_SHOW);
     SendMessageA(view, vm::Attached, reinterpret_cast<WPARAM>(Handle()), 0);
+    SetTimer(Handle(), RaisePanesTimer, USER_TIMER_MINIMUM, nullptr);
     RefreshTitle();
     SetFocus(view);
     return old;

@@ -106,6 +106,44 @@ TEST_F(MainWindowTest, AttachingLaysOutTheViewAndTitlesTheFrame) {
     EXPECT_EQ(viewRect.bottom, client.bottom);
 }
 
+// The frame's activation puts the panes on top again once it is done (Wine raises an activated frame above
+// them); losing the activation leaves them alone.
+TEST_F(MainWindowTest, ActivationPutsThePanesOnTopAgain) {
+    for (WPARAM state : {WPARAM(WA_ACTIVE), WPARAM(WA_CLICKACTIVE), WPARAM(WA_INACTIVE)}) {
+        Pump();
+        view->log.clear();
+        SendMessageA(frame, WM_ACTIVATE, state, 0);
+        EXPECT_EQ(view->CountOf(vm::SetListenersTopmost), 0) << "posted, not sent";
+        Pump();
+        if (state == WA_INACTIVE) {
+            EXPECT_EQ(view->CountOf(vm::SetListenersTopmost), 0);
+            continue;
+        }
+        ASSERT_EQ(view->CountOf(vm::SetListenersTopmost), 1) << state;
+        EXPECT_EQ(view->LastOf(vm::SetListenersTopmost)->wParam, 1u);
+    }
+}
+
+// A frame made for a change of window mode covers, under Wine, the panes that stayed open: once its start has
+// been handled (a one-off timer), the panes are put on top again, once.
+TEST_F(MainWindowTest, AttachingPutsThePanesOnTopAgainOnceTheStartIsHandled) {
+    SetForegroundWindow(frame);
+    SetActiveWindow(frame);
+    for (int i = 0; i < 5; ++i) {
+        Pump();
+        Sleep(20);
+    }
+    view->log.clear();
+    SendMessageA(frame, vm::AttachView, reinterpret_cast<WPARAM>(view->Handle()), 0);
+    EXPECT_EQ(view->CountOf(vm::SetListenersTopmost), 0) << "not while attaching";
+    for (int i = 0; i < 10; ++i) {
+        Pump();
+        Sleep(20);
+    }
+    ASSERT_EQ(view->CountOf(vm::SetListenersTopmost), 1);
+    EXPECT_EQ(view->LastOf(vm::SetListenersTopmost)->wParam, 1u);
+}
+
 struct ForwardCase {
     int id;
     UINT message;

@@ -187,8 +187,12 @@ LRESULT PanelText::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case vm::PasteCommitted:
     case vm::PasteDropped:
-        Show(SW_HIDE);
+        // Emptied first, so that hiding empties the edit too: an opener shows the pane again without a show
+        // notice, and the text the view has just taken must not reappear there.
         text = string("");
+        Show(SW_HIDE);
+        if (edit)
+            SetEditText();
         return 0;
     default:
         return DlgPane::HandleMessage(message, wParam, lParam);

@@ -170,6 +170,32 @@ TEST(PanelText, PastedTextShowsInAHiddenPaneAndIsLeftAloneInAVisibleOne) {
     EXPECT_EQ(TextOf(text->edit->Handle()), "") << "shown again, the pane is empty";
 }
 
+// An opener shows its sub-pane without a show notice: after a commit or a drop the edit must already be empty,
+// and what the user types then is all that goes to the view.
+TEST(PanelText, ReopenedByItsOpenerAfterACommitOrADropItIsEmpty) {
+    for (UINT notice : {vm::PasteCommitted, vm::PasteDropped}) {
+        Frame f;
+        std::unique_ptr<PanelText> text(MakePane<PanelText>(PaneText, f.view.window));
+        std::unique_ptr<DlgPane> opener(MakePane(PaneEdit, f.view.window));
+        ASSERT_TRUE(text && opener);
+        ASSERT_TRUE(opener->OpenSubPane(text.get(), 0));
+        PumpFor(100);
+        ASSERT_TRUE(text->IsVisible());
+        TypeInto(*text, "Sky");
+        SendMessageA(text->Handle(), notice, 0, 0);
+        EXPECT_FALSE(text->IsVisible());
+
+        ASSERT_TRUE(opener->OpenSubPane(text.get(), 0));
+        PumpFor(100);
+        ASSERT_TRUE(text->IsVisible());
+        EXPECT_EQ(TextOf(text->edit->Handle()), "") << "notice " << notice;
+        f.view.log.clear();
+        TypeInto(*text, "Q");
+        ASSERT_EQ(f.view.Of(vm::SetPastedText).size(), 1u);
+        EXPECT_STREQ(reinterpret_cast<const char *>(f.view.Of(vm::SetPastedText)[0].lParam), "Q");
+    }
+}
+
 TEST(PanelText, OkAndCancelGoToTheViewAndHide) {
     Frame f;
     std::unique_ptr<PanelText> text(MakePane<PanelText>(PaneText, f.view.window));
