@@ -60,6 +60,16 @@ class DTable : public Table {
     uint64_t RecordsStart() const { return recordsStart; }
     // The file position of record n (1-based).
     uint64_t RecordPosition(uint32_t n) const { return recordsStart + uint64_t(n - 1) * recordLength; }
+    // Whether record n (n >= 1) lies wholly in a file of `size` bytes, that is n <= the count of rows at that
+    // size (without dividing). Raises the I/O failure where that count would: above 0xFFFFFFFF rows.
+    bool HoldsRecord(uint32_t n, int64_t size) const {
+        if (size < 0 || static_cast<uint64_t>(size) <= recordsStart)
+            return false;
+        uint64_t bytes = static_cast<uint64_t>(size) - recordsStart;
+        if (bytes >= (uint64_t(1) << 32) * recordLength)
+            ThrowIOFailure();
+        return uint64_t(n) * recordLength <= bytes;
+    }
     // The table's structure lists indexes (every store keeps them in step, record by record).
     bool HasIndexes() const { return !structure.indexes.empty(); }
     // The bytes of a record whose every field holds its default, made once.

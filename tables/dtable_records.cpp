@@ -45,7 +45,7 @@ bool DTable::Record::Fail(uint32_t code) {
 bool DTable::Record::Seek() {
     CritSecFrame guard(&dtable->Section());
     // A record number counts in the table's rows, whichever collection the record came from.
-    if (isNew || number == 0 || number > dtable->Records()->Count())
+    if (isNew || number == 0 || !dtable->HoldsRecord(number, dtable->File().Size()))
         return false;
     uint64_t at = dtable->RecordPosition(number);
     return dtable->File().Seek(static_cast<int64_t>(at)) == static_cast<int64_t>(at);
@@ -164,24 +164,31 @@ bool DTable::Record::Remove() {
     return dtable->UpdateStamp(true);
 }
 
+bool DTable::Record::InCollection(uint32_t position) {
+    // The table's own rows are counted from the file's size without dividing; other orders count themselves.
+    if (records == dtable->Records())
+        return dtable->HoldsRecord(position, dtable->File().Size());
+    return position <= records->Count();
+}
+
 // One count serves the step and the neighbour's lookup; the neighbour's read counts again under the section
 // before it positions the file, so a row removed in between is still not read.
 iref<Table::Record> DTable::Record::Next() {
     if (isNew)
         return iref<Table::Record>();
-    uint32_t p = PositionInCollection(), n = records->Count();
-    if (p == 0 || p >= n)
+    uint32_t p = PositionInCollection();
+    if (p == 0 || p == 0xFFFFFFFFu || !InCollection(p + 1))
         return iref<Table::Record>();
-    return records->ItemOf(p + 1, n);
+    return records->ItemWithin(p + 1);
 }
 
 iref<Table::Record> DTable::Record::Prev() {
     if (isNew)
         return iref<Table::Record>();
-    uint32_t p = PositionInCollection(), n = records->Count();
-    if (p <= 1 || p > n)
+    uint32_t p = PositionInCollection();
+    if (p <= 1 || !InCollection(p))
         return iref<Table::Record>();
-    return records->ItemOf(p - 1, n);
+    return records->ItemWithin(p - 1);
 }
 
 bool DTable::Record::IsFirst() { return !isNew && records->Count() > 0 && PositionInCollection() == 1; }
@@ -225,6 +232,10 @@ iref<Table::Record> DTable::RecordsCollection::Item(uint32_t position) { return 
 iref<Table::Record> DTable::RecordsCollection::ItemOf(uint32_t position, uint32_t count) {
     if (position == 0 || position > count)
         return iref<Table::Record>();
+    return ItemWithin(position);
+}
+
+iref<Table::Record> DTable::RecordsCollection::ItemWithin(uint32_t position) {
     iref<Table::Record> record(MakeRecord(position, false));
     if (!record->Read())
         return iref<Table::Record>();

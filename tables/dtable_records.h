@@ -56,6 +56,8 @@ class DTable::Record : public Table::Record, public SmallBlockObject {
 
   private:
     bool Fail(uint32_t code);
+    // Whether `position` (1 or more) is in 1..Count of the record's collection.
+    bool InCollection(uint32_t position);
     // Steps 4 and 5 of a store: the file positioned at the row, its lock held (or the table exclusive).
     bool WriteRow();
 };
@@ -71,6 +73,8 @@ class DTable::RecordsCollection : public Table::RecordsCollection {
     iref<Table::Record> Item(uint32_t position) override;
     // Item(position) where `count` is the Count just taken.
     iref<Table::Record> ItemOf(uint32_t position, uint32_t count);
+    // Item(position) for a position just found to be in 1..Count.
+    iref<Table::Record> ItemWithin(uint32_t position);
     uint32_t PositionOf(Table::Record *record) override;
     iref<Table::Record> Blank() override;
     iref<Table::Record> First() override;
