@@ -279,8 +279,11 @@ bool StartWithExample(Session &s, const std::string &example, bool plain) {
     return true;
 }
 
-// Right click in the middle of the view: the root pane.
+// Right click in the middle of the view: the root pane. A root pane still up from opening a sub-pane hides when
+// its 4 s are over, even if the right click has just moved it: it is closed first, so the pane the scenario
+// clicks on is a fresh one whatever the machine's speed.
 HWND OpenRoot(Session &s) {
+    EscapePane(s, Pane(s, "Control", 0));
     POINT p = CenterOf(s.View());
     p.x -= 150;
     p.y -= 100;
@@ -477,6 +480,7 @@ void PasteFromThePane(const std::string &exe, const std::string &example, bool c
     edit = OpenPane(s, IDC_OPEN_EDIT, "Edit");
     Press(s, edit, IDC_EDIT_PASTE);
     HWND paste = Pane(s, "Paste");
+    const DWORD shown = GetTickCount();
     Check(paste != nullptr, "Paste pops up the Paste pane");
     if (!paste)
         return;
@@ -488,6 +492,9 @@ void PasteFromThePane(const std::string &exe, const std::string &example, bool c
     const std::vector<RECT> panes = PaneRects(s.View());
     const int preview = StarPixels(s.View(), panes).LitCount();
     Check(preview > 50, "the pasted constellation shows as a preview");
+    // A popped-up pane hides by itself 5 s after it showed unless it is used.
+    std::printf("     %s pressed %lu ms after the pane popped up\n", commit ? "Ok" : "Cancel",
+                static_cast<unsigned long>(GetTickCount() - shown));
     Press(s, paste, commit ? IDOK : IDCANCEL);
     Sync(s);
     Check(!IsWindowVisible(paste), "the Paste pane hides when the view is done");
