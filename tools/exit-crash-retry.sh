@@ -3,8 +3,8 @@
 # A Wine process sometimes dies with SIGSEGV in Wine's own teardown after its program has finished (see the
 # README). Only a run with exactly that signature — ctest reports SEGFAULT and the test program's output says
 # every test in it passed, with none failed — is run once more; any other failure fails at once, and a retried
-# run that fails again fails too. Prints how many runs were retried and writes the count to
-# BUILD_DIR/exit-crash-retries.
+# run that fails again fails too. Prints how many runs crashed that way and writes the count to
+# BUILD_DIR/exit-crash-retries (also when another failure ends the run without a retry).
 set -uo pipefail
 build=$1
 console="$build/ctest-win32.log"
@@ -38,11 +38,14 @@ while read -r name kind; do
     fi
 done <<<"$failed"
 
+echo "${#retry[@]}" >"$build/exit-crash-retries"
 if [ ${#real[@]} -gt 0 ]; then
+    # The run fails anyway; the exit crashes beside it are still named, so the summary does not say 0 of them.
+    [ ${#retry[@]} -eq 0 ] ||
+        echo "Windows test runs that crashed at exit after all their tests passed (not retried): ${retry[*]}" >&2
     echo "Windows tests failed: ${real[*]}" >&2
     exit 1
 fi
-echo "${#retry[@]}" >"$build/exit-crash-retries"
 echo "Windows test runs retried after a crash at exit (all their tests had passed): ${#retry[@]}: ${retry[*]}"
 pattern="^($(printf '%s|' "${retry[@]}" | sed 's/[.]/\\./g; s/|$//'))\$"
 cd "$build/.." && ctest --preset win32 -R "$pattern" 2>&1 | tail -3

@@ -2,7 +2,7 @@
 // (mostly far shaded pixels, some near discs; colour and brightness on), and the constellation file given on the
 // command line (the real sky of ./run sky). Reports milliseconds per paint through the back buffer against its
 // floor measured in the same run (the projection and the same pixels written into memory, without GDI), per
-// paint straight to a device context, and per move-and-paint (one Right key) with the move alone.
+// paint straight to a device context, and per move-and-paint (one Right key) with the move alone; medians of 5.
 // Usage: view_paint_benchmark [CONSTELLATION_FILE]
 #include "view/discmasks.h"
 #include "view/projection.h"
@@ -42,9 +42,9 @@ void Fill(ThreeDView &v, int count) {
 
 // The floor of a paint: the background cleared, every star projected and culled as the paint does it, and its
 // pixel or disc written into memory.
-void FloorPaint(ThreeDView &v, std::vector<uint32_t> &bits, int w, int h, DiscMasks &discs) {
-    std::memset(bits.data(), 0, bits.size() * sizeof bits[0]);
-    const DirectPixels pixels{bits.data(), w, h};
+void FloorPaint(ThreeDView &v, uint32_t *bits, int w, int h, DiscMasks &discs) {
+    std::memset(bits, 0, static_cast<size_t>(w) * h * sizeof bits[0]);
+    const DirectPixels pixels{bits, w, h};
     const int n = v.visibleStars.Count();
     const int size = static_cast<int>(v.starSize);
     for (int i = 0; i < n; ++i) {
@@ -82,22 +82,35 @@ template <class F> double MsPer(int rounds, F &&f) {
     return (Now() - start) / rounds;
 }
 
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
 void Report(const char *what, HWND window, ThreeDView *view, HDC screen, int rounds) {
     const RECT all{0, 0, 1024, 768};
     std::vector<uint32_t> bits(1024 * 768);
     DiscMasks discs;
     view->offscreenPaint = true;
     view->PaintTo(screen, all, true); // warm-up
-    FloorPaint(*view, bits, 1024, 768, discs);
-    const double buffered = MsPer(rounds, [&] { view->PaintTo(screen, all, true); });
-    const double floor = MsPer(rounds, [&] { FloorPaint(*view, bits, 1024, 768, discs); });
+    FloorPaint(*view, bits.data(), 1024, 768, discs);
+    // Medians of 5 samples, the two taken in turn so that both meet the machine alike.
+    std::vector<double> buffered, floor;
+    for (int sample = 0; sample < 5; ++sample) {
+        buffered.push_back(MsPer(rounds, [&] { view->PaintTo(screen, all, true); }));
+        floor.push_back(MsPer(rounds, [&] { FloorPaint(*view, bits.data(), 1024, 768, discs); }));
+    }
+    const double paint = Median(buffered), bare = Median(floor);
     const double direct = MsPer(1, [&] { view->PaintTo(screen, all, false); });
-    const double moveAndPaint =
-        MsPer(rounds, [&] { SendMessageA(window, WM_COMMAND, 1507, 0); }); // Right: Move, then Redraw paints
-    const double moveOnly = MsPer(rounds, [&] { view->mainGroup.StarGroup::Move(0, 0, 0, 0, 0.01, 0); });
-    std::printf("%s: paint %.1f ms (back buffer; floor %.1f ms, %.2f x floor; targets <= 33 ms and <= 1.5 x), "
-                "%.1f ms (straight to the DC); move-and-paint %.1f ms (target <= 66 ms; move alone %.1f ms)\n",
-                what, buffered, floor, buffered / floor, direct, moveAndPaint, moveOnly);
+    std::vector<double> moveAndPaint, moveOnly;
+    for (int sample = 0; sample < 5; ++sample) {
+        // Right: Move, then Redraw paints.
+        moveAndPaint.push_back(MsPer(1, [&] { SendMessageA(window, WM_COMMAND, 1507, 0); }));
+        moveOnly.push_back(MsPer(1, [&] { view->mainGroup.StarGroup::Move(0, 0, 0, 0, 0.01, 0); }));
+    }
+    std::printf("%s: paint %.2f ms (back buffer; floor %.2f ms, %.2f x floor; targets <= 33 ms and <= 1.5 x), %.1f ms "
+                "(straight to the DC); move-and-paint %.1f ms (target <= 66 ms; move alone %.1f ms)\n",
+                what, paint, bare, paint / bare, direct, Median(moveAndPaint), Median(moveOnly));
 }
 
 } // namespace
@@ -118,12 +131,12 @@ int main(int argc, char **argv) {
     for (int count : {100000, 1000000}) {
         Fill(*view, count);
         std::snprintf(what, sizeof what, "%7d stars", count);
-        Report(what, window, view, screen, count > 100000 ? 5 : 20);
+        Report(what, window, view, screen, count > 100000 ? 1 : 4);
     }
     if (argc > 1) {
         if (SendMessageA(window, vm::Load, reinterpret_cast<WPARAM>(argv[1]), 0)) {
             std::snprintf(what, sizeof what, "%7d stars of the sky", view->visibleStars.Count());
-            Report(what, window, view, screen, 20);
+            Report(what, window, view, screen, 4);
         } else {
             std::printf("cannot load %s\n", argv[1]);
         }

@@ -16,8 +16,10 @@ struct ProjectedStar {
 // paint projects every star, and a call per star costs as much as the projection.
 #if defined(__GNUC__)
 #define SKYGLASS_ALWAYS_INLINE inline __attribute__((always_inline))
+#define SKYGLASS_NOINLINE __attribute__((noinline))
 #else
 #define SKYGLASS_ALWAYS_INLINE inline
+#define SKYGLASS_NOINLINE
 #endif
 SKYGLASS_ALWAYS_INLINE bool ProjectStar(const StarPoint &p, double focalDistance, int cx, int cy, int size,
                                         bool perspective, ProjectedStar &out) {

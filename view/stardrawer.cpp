@@ -3,6 +3,7 @@
 #include "view/discmasks.h"
 #include "view/projection.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -149,110 +150,216 @@ class Selection {
     HGDIOBJ pen, brush;
 };
 
-} // namespace
+// What the paint reads to sort one star, held by value: the results written while sorting cannot alias it.
+struct StarRule {
+    StarPoint *const *stars;
+    double focalDistance;
+    int cx, cy, size;
+    bool perspective, shaded;
+    RECT clip;
+    // The part of the clip rectangle inside the memory picture (empty without one): its left and top, and its
+    // width and height.
+    int memoryLeft, memoryTop;
+    unsigned memoryWidth, memoryHeight;
+    int width;            // the memory picture's, for offsets
+    double coveringScale; // from this scale on a disc may cover the whole picture
+};
 
-void DrawStarSet(const StarDrawing &d, vec<StarPoint *> &stars) {
-    HDC dc = d.dc;
-    // The caller's pen and brush are the style of stars without colour or shading.
-    HGDIOBJ callerPen = SelectObject(dc, GetStockObject(WHITE_PEN));
-    HGDIOBJ callerBrush = SelectObject(dc, GetStockObject(WHITE_BRUSH));
-    Selection selection(dc, GetStockObject(WHITE_PEN), GetStockObject(WHITE_BRUSH));
+enum class StarFate { Skipped, MemoryPixel, Pixel, Disc };
+
+// What becomes of star `p`: not drawn (culled, too dim or outside the clip rectangle), a single pixel inside the
+// memory picture and the clip rectangle, a single pixel elsewhere in the clip rectangle, or a disc that meets it.
+// `shade` is the level of a shaded far star, else 0; `deep` is set when the star's disc could cover the picture.
+// Perspective and shading are the drawing's (`rule`), given again as constants so that each loop is made for one.
+template <bool kPerspective, bool kShaded>
+SKYGLASS_ALWAYS_INLINE StarFate SortStar(const StarRule &rule, const StarPoint &p, ProjectedStar &s, int &shade,
+                                         bool &deep) {
+    if (!ProjectStar(p, rule.focalDistance, rule.cx, rule.cy, rule.size, kPerspective, s))
+        return StarFate::Skipped;
+    shade = 0;
+    if (kShaded && !s.isNear) {
+        shade = ShadeLevel(s.k);
+        if (shade == 0)
+            return StarFate::Skipped;
+    }
+    const RECT &clip = rule.clip;
+    if (s.isNear || s.radius > 1) {
+        if (s.k >= rule.coveringScale) // only a disc can cover the picture
+            deep = true;
+        const int r = s.radius ? s.radius : 1;
+        // 64-bit: a disc of a star just beyond the culling limit may reach far outside the coordinate range.
+        const long long left = static_cast<long long>(s.sx) - r, right = static_cast<long long>(s.sx) + r;
+        const long long top = static_cast<long long>(s.sy) - r, bottom = static_cast<long long>(s.sy) + r;
+        if (right <= clip.left || left >= clip.right || bottom <= clip.top || top >= clip.bottom)
+            return StarFate::Skipped;
+        // GDI's coordinate space ends at 2^27; a larger disc covers the view anyway but cannot be drawn.
+        const long long limit = 1LL << 27;
+        if (left < -limit || right > limit || top < -limit || bottom > limit)
+            return StarFate::Skipped;
+        return StarFate::Disc;
+    }
+    // Unsigned differences: one test for each side pair, and no overflow at the ends of the int range.
+    if (static_cast<unsigned>(s.sx) - static_cast<unsigned>(rule.memoryLeft) < rule.memoryWidth &&
+        static_cast<unsigned>(s.sy) - static_cast<unsigned>(rule.memoryTop) < rule.memoryHeight)
+        return StarFate::MemoryPixel;
+    if (s.sx >= clip.left && s.sx < clip.right && s.sy >= clip.top && s.sy < clip.bottom)
+        return StarFate::Pixel;
+    return StarFate::Skipped;
+}
+
+// One call of DrawStarSet.
+class StarSetPainter {
+  public:
+    StarSetPainter(const StarDrawing &d, vec<StarPoint *> &stars);
+    ~StarSetPainter();
+    StarSetPainter(const StarSetPainter &) = delete;
+    StarSetPainter &operator=(const StarSetPainter &) = delete;
+
+    void Paint();
+
+  private:
+    // The stars [begin, end): pixels inside the memory picture written here, every other star drawn by
+    // DrawSorted. A function of its own for each mode, so that the loop keeps its values in registers.
+    template <bool kPerspective, bool kShaded> SKYGLASS_NOINLINE void DrawStars(int begin, int end);
+    // A star that is drawn but is not a pixel in memory: a disc from a mask or by Ellipse, a pixel by GDI. With a
+    // memory picture nothing is left pending in GDI afterwards.
+    void DrawSorted(const ProjectedStar &s, int shade, StarFate fate);
+
+    const StarDrawing &d;
+    HDC dc;
+    HGDIOBJ callerPen, callerBrush;
+    Selection selection;
     ShadeCache shades;
-
-    const DirectPixels *direct = d.direct && DirectWritesAllowed(dc) ? d.direct : nullptr;
+    const DirectPixels *direct;
     uint32_t callerPixel = 0, nearPixel = 0, farPixel = 0;
+    uint32_t callerFill = 0, nearFill = 0, farFill = 0;
+    bool directDiscs;
+    DiscMasks *masks; // with directDiscs
+    bool deepStars = false;
+    vec<StarPoint *> &stars;
+    StarRule rule;
+    uint32_t shadePixels[256]; // the shaded stars' pixel values, by level
+};
+
+StarSetPainter::StarSetPainter(const StarDrawing &d, vec<StarPoint *> &stars)
+    : d(d), dc(d.dc),
+      // The caller's pen and brush are the style of stars without colour or shading.
+      callerPen(SelectObject(dc, GetStockObject(WHITE_PEN))),
+      callerBrush(SelectObject(dc, GetStockObject(WHITE_BRUSH))),
+      selection(dc, GetStockObject(WHITE_PEN), GetStockObject(WHITE_BRUSH)),
+      direct(d.direct && DirectWritesAllowed(dc) ? d.direct : nullptr), stars(stars) {
     if (direct && !(SolidPenColor(static_cast<HPEN>(callerPen), callerPixel) && SolidPenColor(d.nearPen, nearPixel) &&
                     SolidPenColor(d.farPen, farPixel)))
         direct = nullptr;
     // Discs from the masks need solid brushes as well.
-    uint32_t callerFill = 0, nearFill = 0, farFill = 0;
-    const bool directDiscs = direct && SolidBrushColor(static_cast<HBRUSH>(callerBrush), callerFill) &&
-                             SolidBrushColor(d.nearBrush, nearFill) && SolidBrushColor(d.farBrush, farFill);
-    bool gdiPending = false; // GDI may batch drawing; flushed before memory is written
-
-    const int cx = d.origin.x, cy = d.origin.y;
-    const int n = stars.Count();
-    const double coveringScale = directDiscs && d.size > 0 ? CoveringScale(d, *direct) : 0;
-    bool deepStars = false;
-    // Held in locals: the pixel writes below could otherwise alias them and make every star reload them.
-    StarPoint *const *const list = stars.begin();
-    const double focalDistance = d.focalDistance;
-    const int size = d.size;
-    const bool perspective = d.perspective, shaded = d.perspective && d.brightness, color = d.color;
-    const RECT clip = d.clip;
-    uint32_t *const bits = direct ? direct->bits : nullptr;
-    const int width = direct ? direct->width : 0, height = direct ? direct->height : 0;
-    uint32_t shadePixels[256]; // the shaded stars' pixel values, by level
-    for (int g = 0; g < 256; ++g)
-        shadePixels[g] = DibPixel(ShadeCache::Color(color, g));
-    for (int i = directDiscs ? FirstUncoveredStar(d, stars, *direct) : 0; i < n; ++i) {
-        ProjectedStar s;
-        if (!ProjectStar(*list[i], focalDistance, cx, cy, size, perspective, s))
-            continue;
-        deepStars |= s.k >= coveringScale;
-        HGDIOBJ pen = callerPen, brush = callerBrush;
-        uint32_t pixel = callerPixel, fill = callerFill;
-        int shade = 0; // the shaded star's level: its pen and brush are made only when GDI draws it
-        if (shaded && !s.isNear) {
-            shade = ShadeLevel(s.k);
-            if (shade == 0)
-                continue;
-            pixel = shadePixels[shade];
-            if (s.radius > 1)
-                fill = pixel;
-        } else if (color) {
-            pen = s.isNear ? d.nearPen : d.farPen;
-            brush = s.isNear ? d.nearBrush : d.farBrush;
-            pixel = s.isNear ? nearPixel : farPixel;
-            fill = s.isNear ? nearFill : farFill;
-        }
-
-        if (s.isNear || s.radius > 1) {
-            const int r = s.radius ? s.radius : 1;
-            // 64-bit: a disc of a star just beyond the culling limit may reach far outside the coordinate range.
-            const long long left = static_cast<long long>(s.sx) - r, right = static_cast<long long>(s.sx) + r;
-            const long long top = static_cast<long long>(s.sy) - r, bottom = static_cast<long long>(s.sy) + r;
-            if (right <= clip.left || left >= clip.right || bottom <= clip.top || top >= clip.bottom)
-                continue;
-            // GDI's coordinate space ends at 2^27; a larger disc covers the view anyway but cannot be drawn.
-            const long long limit = 1LL << 27;
-            if (left < -limit || right > limit || top < -limit || bottom > limit)
-                continue;
-            if (directDiscs && r <= DiscMasks::kMaxRadius) {
-                if (gdiPending) {
-                    GdiFlush();
-                    gdiPending = false;
-                }
-                if (Discs().Draw(*direct, s.sx, s.sy, r, pixel, fill))
-                    continue;
-            }
-            if (shade) {
-                pen = shades.Pen(d.color, shade);
-                brush = shades.Brush(d.color, shade); // radius > 1 here: shaded discs are far
-            }
-            selection.Use(pen, brush);
-            Ellipse(dc, static_cast<int>(left), static_cast<int>(top), static_cast<int>(right),
-                    static_cast<int>(bottom));
-            gdiPending = true;
-        } else if (s.sx >= clip.left && s.sx < clip.right && s.sy >= clip.top && s.sy < clip.bottom) {
-            if (bits && s.sx >= 0 && s.sy >= 0 && s.sx < width && s.sy < height) {
-                if (gdiPending) {
-                    GdiFlush();
-                    gdiPending = false;
-                }
-                bits[static_cast<size_t>(s.sy) * width + s.sx] = pixel;
-            } else {
-                selection.Use(shade ? shades.Pen(d.color, shade) : pen, nullptr);
-                MoveToEx(dc, s.sx, s.sy, nullptr);
-                LineTo(dc, s.sx + 1, s.sy + 1);
-                gdiPending = true;
-            }
+    directDiscs = direct && SolidBrushColor(static_cast<HBRUSH>(callerBrush), callerFill) &&
+                  SolidBrushColor(d.nearBrush, nearFill) && SolidBrushColor(d.farBrush, farFill);
+    masks = directDiscs ? &Discs() : nullptr;
+    rule.stars = stars.begin();
+    rule.focalDistance = d.focalDistance;
+    rule.cx = d.origin.x;
+    rule.cy = d.origin.y;
+    rule.size = d.size;
+    rule.perspective = d.perspective;
+    rule.shaded = d.perspective && d.brightness;
+    rule.clip = d.clip;
+    rule.memoryLeft = rule.memoryTop = 0;
+    rule.memoryWidth = rule.memoryHeight = 0;
+    rule.width = direct ? direct->width : 0;
+    if (direct) {
+        const LONG left = std::max<LONG>(d.clip.left, 0), top = std::max<LONG>(d.clip.top, 0);
+        const LONG right = std::min<LONG>(d.clip.right, direct->width);
+        const LONG bottom = std::min<LONG>(d.clip.bottom, direct->height);
+        if (left < right && top < bottom) {
+            rule.memoryLeft = left;
+            rule.memoryTop = top;
+            rule.memoryWidth = static_cast<unsigned>(right - left);
+            rule.memoryHeight = static_cast<unsigned>(bottom - top);
         }
     }
+    rule.coveringScale = directDiscs && d.size > 0 ? CoveringScale(d, *direct) : 0;
+    for (int g = 0; g < 256; ++g)
+        shadePixels[g] = DibPixel(ShadeCache::Color(d.color, g));
+}
+
+StarSetPainter::~StarSetPainter() {
+    SelectObject(dc, callerPen);
+    SelectObject(dc, callerBrush);
+}
+
+void StarSetPainter::DrawSorted(const ProjectedStar &s, int shade, StarFate fate) {
+    HGDIOBJ pen = callerPen, brush = callerBrush;
+    uint32_t pixel = callerPixel, fill = callerFill;
+    if (shade) { // pens and brushes of a shaded star are made only when GDI draws it
+        pixel = shadePixels[shade];
+        if (s.radius > 1)
+            fill = pixel;
+    } else if (d.color) {
+        pen = s.isNear ? d.nearPen : d.farPen;
+        brush = s.isNear ? d.nearBrush : d.farBrush;
+        pixel = s.isNear ? nearPixel : farPixel;
+        fill = s.isNear ? nearFill : farFill;
+    }
+    if (fate == StarFate::Disc) {
+        const int r = s.radius ? s.radius : 1;
+        if (masks && r <= DiscMasks::kMaxRadius && masks->Draw(*direct, s.sx, s.sy, r, pixel, fill))
+            return;
+        if (shade) {
+            pen = shades.Pen(d.color, shade);
+            brush = shades.Brush(d.color, shade); // radius > 1 here: shaded discs are far
+        }
+        selection.Use(pen, brush);
+        Ellipse(dc, s.sx - r, s.sy - r, s.sx + r, s.sy + r); // within GDI's range: SortStar checked
+    } else {
+        selection.Use(shade ? shades.Pen(d.color, shade) : pen, nullptr);
+        MoveToEx(dc, s.sx, s.sy, nullptr);
+        LineTo(dc, s.sx + 1, s.sy + 1);
+    }
+    if (direct)
+        GdiFlush(); // GDI may batch drawing: done before the next pixel is written into memory
+}
+
+template <bool kPerspective, bool kShaded> void StarSetPainter::DrawStars(int begin, int end) {
+    const StarRule local = rule; // held by value: the pixel writes cannot alias it
+    uint32_t *const bits = direct ? direct->bits : nullptr;
+    // A far pixel without shading has one colour: the far pen's with colour on, else the caller's.
+    const uint32_t plain = d.color ? farPixel : callerPixel;
+    const uint32_t *const shadeOf = shadePixels;
+    bool anyDeep = false;
+    StarPoint *const *const all = local.stars;
+    for (StarPoint *const *star = all + begin, *const *const last = all + end; star != last; ++star) {
+        ProjectedStar s;
+        int shade;
+        const StarFate fate = SortStar<kPerspective, kShaded>(local, **star, s, shade, anyDeep);
+        if (fate == StarFate::MemoryPixel)
+            bits[s.sy * local.width + s.sx] = kShaded ? shadeOf[shade] : plain;
+        else if (fate != StarFate::Skipped)
+            DrawSorted(s, shade, fate);
+    }
+    if (anyDeep)
+        deepStars = true;
+}
+
+void StarSetPainter::Paint() {
+    const int n = stars.Count();
+    const int first = directDiscs ? FirstUncoveredStar(d, stars, *direct) : 0;
+    if (direct)
+        GdiFlush(); // what the caller drew with GDI lies under the pixels written into memory
+    if (!rule.perspective)
+        DrawStars<false, false>(first, n);
+    else if (rule.shaded)
+        DrawStars<true, true>(first, n);
+    else
+        DrawStars<true, false>(first, n);
     if (directDiscs && n >= kHintedStars) {
         coverHint.stars = &stars;
         coverHint.deepStars = deepStars;
     }
-    SelectObject(dc, callerPen);
-    SelectObject(dc, callerBrush);
+}
+
+} // namespace
+
+void DrawStarSet(const StarDrawing &d, vec<StarPoint *> &stars) {
+    StarSetPainter painter(d, stars);
+    painter.Paint();
 }

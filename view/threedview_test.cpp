@@ -226,6 +226,14 @@ TEST(ViewPaint, BackBufferMatchesDirectPainting) {
     };
     for (int i = 0; i < 3000; ++i)
         v.mainGroup.AddPoint(next(400) - 200, next(300) - 150, next(2000) - 100);
+    // Single far pixels (scale 0.5 at depth 600) on and beside every edge of the update rectangles and the picture.
+    auto pixelAt = [&v](int sx, int sy) { v.mainGroup.AddPoint(2 * (sx - 80), 2 * (sy - 60), 600); };
+    for (int x = -1; x <= 160; ++x)
+        for (int y : {-1, 0, 19, 20, 69, 70, 119, 120})
+            pixelAt(x, y);
+    for (int y = -1; y <= 120; ++y)
+        for (int x : {-1, 0, 29, 30, 89, 90, 159, 160})
+            pixelAt(x, y);
     v.previewGroup.AddPoint(5, 5, 300);
     v.previewGroup.AddPoint(-20, 7, 310);
     v.pasteZoom = 1.5;
@@ -239,7 +247,9 @@ TEST(ViewPaint, BackBufferMatchesDirectPainting) {
                  {false, true, 1, {0, 0, 160, 120}},
                  {true, false, 3, {0, 0, 160, 120}},
                  {false, false, 2, {0, 0, 160, 120}},
-                 {true, true, 2, {30, 20, 90, 70}}};
+                 {true, true, 2, {30, 20, 90, 70}},
+                 // Beyond the picture on every side: stars there are left to GDI, which draws nothing.
+                 {false, true, 1, {-20, -10, 180, 130}}};
     for (const Case &c : cases) {
         v.colorOn = c.color;
         v.brightnessOn = c.brightness;

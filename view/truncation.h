@@ -27,9 +27,13 @@ inline int TruncateToInt(double v) {
             return 0;
         return v >= 2147483647.0 ? INT_MAX : INT_MIN;
     }
+#if !defined(__i386__) || defined(__SSE2_MATH__)
+    return static_cast<int>(v); // in range, the conversion instruction itself truncates toward zero
+#else
     const int r = truncation::RoundedInMode(v);
     // r is floor(v) or ceil(v): step back toward zero when it went past v.
     if (v >= 0)
         return r > v ? r - 1 : r;
     return r < v ? r + 1 : r;
+#endif
 }
