@@ -22,22 +22,11 @@ namespace e2e {
 namespace {
 
 // Mouse input ----------------------------------------------------------------------------------------------
-
-void SendMouse(DWORD flags, int x = 0, int y = 0) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    in.mi.dwFlags = flags;
-    if (flags & MOUSEEVENTF_MOVE) {
-        // Absolute coordinates run from 0 to 65535 over the primary screen.
-        in.mi.dx = static_cast<LONG>((x * 65535.0) / (GetSystemMetrics(SM_CXSCREEN) - 1) + 0.5);
-        in.mi.dy = static_cast<LONG>((y * 65535.0) / (GetSystemMetrics(SM_CYSCREEN) - 1) + 0.5);
-        in.mi.dwFlags |= MOUSEEVENTF_ABSOLUTE;
-    }
-    SendInput(1, &in, sizeof in);
-}
+// Every button goes with the place it is meant for (see Session::Mouse): the pointer may have been put back by
+// Wine to where it was before the last move.
 
 void MoveTo(POINT p) {
-    SendMouse(MOUSEEVENTF_MOVE, p.x, p.y);
+    Session::Mouse(p);
     Sleep(30);
 }
 
@@ -49,16 +38,16 @@ POINT CenterOf(HWND window) {
 
 void LeftClickAt(POINT p) {
     MoveTo(p);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    Session::Mouse(p, Session::Button::Down);
     Sleep(30);
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    Session::Mouse(p, Session::Button::Up);
 }
 
 void RightClickAt(POINT p) {
     MoveTo(p);
-    SendMouse(MOUSEEVENTF_RIGHTDOWN);
+    Session::Mouse(p, Session::Button::RightDown);
     Sleep(30);
-    SendMouse(MOUSEEVENTF_RIGHTUP);
+    Session::Mouse(p, Session::Button::RightUp);
 }
 
 void Sync(Session &s);
@@ -66,19 +55,31 @@ void Sync(Session &s);
 // A visible pane of the program: a dialog window with this caption.
 HWND Pane(Session &s, const char *caption, DWORD ms = 3000) { return s.Dialog(caption, ms); }
 
-// Clicks the pane's button `id` with the mouse; false when the pane or the button is missing. The pointer rests on
-// the button until the program has seen it there: a pane that is activated by the press moves a pointer that it
-// finds outside into itself, and a click whose release lands elsewhere is no click.
-bool Press(Session &s, HWND pane, int id) {
+// Puts the pointer on the pane's button `id` once the pane is the window there (a pane just shown may still be
+// under its opener): the button's centre, or no point when the pane or the button is missing or covered.
+bool PointAtButton(Session &s, HWND pane, int id, POINT &at) {
     HWND button = pane ? GetDlgItem(pane, id) : nullptr;
     if (!button)
         return false;
-    MoveTo(CenterOf(button));
+    at = CenterOf(button);
+    if (!Await([&] { return GetAncestor(WindowFromPoint(at), GA_ROOT) == pane; }, "the pane on top at its button"))
+        return false;
+    // The pointer rests on the button until the program has seen it there: a pane that is activated by the press
+    // moves a pointer that it finds outside into itself, and a click whose release lands elsewhere is no click.
+    MoveTo(at);
     Sleep(100);
     Sync(s);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    return true;
+}
+
+// Clicks the pane's button `id` with the mouse; false when the pane or the button is missing or covered.
+bool Press(Session &s, HWND pane, int id) {
+    POINT at{};
+    if (!PointAtButton(s, pane, id, at))
+        return false;
+    Session::Mouse(at, Session::Button::Down);
     Sleep(30);
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    Session::Mouse(at, Session::Button::Up);
     Sleep(100);
     Sync(s);
     return true;
@@ -86,15 +87,12 @@ bool Press(Session &s, HWND pane, int id) {
 
 // Holds the pane's button `id` down for `ms`.
 void Hold(Session &s, HWND pane, int id, DWORD ms) {
-    HWND button = pane ? GetDlgItem(pane, id) : nullptr;
-    if (!button)
+    POINT at{};
+    if (!PointAtButton(s, pane, id, at))
         return;
-    MoveTo(CenterOf(button));
-    Sleep(100);
-    Sync(s);
-    SendMouse(MOUSEEVENTF_LEFTDOWN);
+    Session::Mouse(at, Session::Button::Down);
     Sleep(ms);
-    SendMouse(MOUSEEVENTF_LEFTUP);
+    Session::Mouse(at, Session::Button::Up);
     Sleep(300);
 }
 
@@ -281,8 +279,11 @@ bool StartWithExample(Session &s, const std::string &example, bool plain) {
     return true;
 }
 
-// Right click in the middle of the view: the root pane.
+// Right click in the middle of the view: the root pane. A root pane still up from opening a sub-pane hides when
+// its 4 s are over, even if the right click has just moved it: it is closed first, so the pane the scenario
+// clicks on is a fresh one whatever the machine's speed.
 HWND OpenRoot(Session &s) {
+    EscapePane(s, Pane(s, "Control", 0));
     POINT p = CenterOf(s.View());
     p.x -= 150;
     p.y -= 100;
@@ -323,8 +324,9 @@ void RootPane(const std::string &exe, const std::string &example) {
         return;
     RECT r{};
     GetWindowRect(root, &r);
-    // Absolute mouse coordinates are scaled to 0..65535 and back: a pixel either way.
-    Check(std::abs(r.left - p.x) <= 1 && std::abs(r.top - p.y) <= 1, "at the pointer");
+    if (r.left != p.x || r.top != p.y)
+        std::printf("     the right click at %ld,%ld; the pane at %ld,%ld\n", p.x, p.y, r.left, r.top);
+    Check(r.left == p.x && r.top == p.y, "at the pointer");
     bool all = true;
     for (int id : {IDC_OPEN_FILE, IDC_OPEN_DISPLAY, IDC_OPEN_EDIT, IDC_OPEN_MOVEMENT, IDC_OPEN_SPECIAL, IDC_EXIT})
         all = all && GetDlgItem(root, id) && IsWindowVisible(GetDlgItem(root, id));
@@ -478,6 +480,7 @@ void PasteFromThePane(const std::string &exe, const std::string &example, bool c
     edit = OpenPane(s, IDC_OPEN_EDIT, "Edit");
     Press(s, edit, IDC_EDIT_PASTE);
     HWND paste = Pane(s, "Paste");
+    const DWORD shown = GetTickCount();
     Check(paste != nullptr, "Paste pops up the Paste pane");
     if (!paste)
         return;
@@ -489,6 +492,9 @@ void PasteFromThePane(const std::string &exe, const std::string &example, bool c
     const std::vector<RECT> panes = PaneRects(s.View());
     const int preview = StarPixels(s.View(), panes).LitCount();
     Check(preview > 50, "the pasted constellation shows as a preview");
+    // A popped-up pane hides by itself 5 s after it showed unless it is used.
+    std::printf("     %s pressed %lu ms after the pane popped up\n", commit ? "Ok" : "Cancel",
+                static_cast<unsigned long>(GetTickCount() - shown));
     Press(s, paste, commit ? IDOK : IDCANCEL);
     Sync(s);
     Check(!IsWindowVisible(paste), "the Paste pane hides when the view is done");

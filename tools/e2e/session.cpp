@@ -328,7 +328,9 @@ void Session::Drag(const std::vector<POINT> &points) {
 void Session::Mouse(POINT screen, Button button) {
     INPUT in{};
     in.type = INPUT_MOUSE;
-    // Absolute coordinates run from 0 to 65535 across the primary screen.
+    // Absolute coordinates run from 0 to 65535 across the primary screen; Wine takes the pixel as dx * width /
+    // 65536 rounded down, so the smallest dx that reaches the pixel is exact (the rounding Windows documents lands
+    // a pixel short now and then).
     in.mi.dx =
         static_cast<LONG>((screen.x * 65536LL + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN));
     in.mi.dy =
@@ -338,6 +340,10 @@ void Session::Mouse(POINT screen, Button button) {
         in.mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
     else if (button == Button::Up)
         in.mi.dwFlags |= MOUSEEVENTF_LEFTUP;
+    else if (button == Button::RightDown)
+        in.mi.dwFlags |= MOUSEEVENTF_RIGHTDOWN;
+    else if (button == Button::RightUp)
+        in.mi.dwFlags |= MOUSEEVENTF_RIGHTUP;
     SendInput(1, &in, sizeof in);
 }
 

@@ -67,9 +67,11 @@ class Session {
     void PrintDialogs();
     // Left-button drawing in the view's client area: press at the first point, move through the rest, release.
     void Drag(const std::vector<POINT> &points);
-    // Real mouse input at a screen point: the pointer moves there, then the left button goes down or up (or
-    // neither for a plain move).
-    enum class Button { None, Down, Up };
+    // Real mouse input at a screen point: the pointer moves there, then the left (or right) button goes down or up
+    // (or neither for a plain move). The place goes with every button: under Wine each move of the pointer warps
+    // the X pointer, and the warp's pointer grab hands the desktop's process a crossing event that it replays as
+    // a move back to where the pointer was before, so a button sent without a place may land there.
+    enum class Button { None, Down, Up, RightDown, RightUp };
     static void Mouse(POINT screen, Button button = Button::None);
     // The view's client area painted now (the paint the program would do when idle).
     void Repaint();
