@@ -14,11 +14,10 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
-#include <linux/futex.h>
+#include <mutex>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -489,41 +488,8 @@ namespace {
 
 // Recursive as a Windows critical section is, and as cheap to re-enter: the holder only counts. The table engine
 // enters a table's section again inside every record operation.
-// A plain lock on a futex word: 0 free, 1 held, 2 held with threads waiting (the kernel sleeps them on the word).
-// The uncontended lock and unlock are one atomic instruction each.
-class FutexLock {
-  public:
-    void Lock() {
-        int c = 0;
-        if (state.compare_exchange_strong(c, 1, std::memory_order_acquire))
-            return;
-        if (c != 2)
-            c = state.exchange(2, std::memory_order_acquire);
-        while (c != 0) {
-            Futex(FUTEX_WAIT_PRIVATE, 2);
-            c = state.exchange(2, std::memory_order_acquire);
-        }
-    }
-    bool TryLock() {
-        int c = 0;
-        return state.compare_exchange_strong(c, 1, std::memory_order_acquire);
-    }
-    void Unlock() {
-        if (state.exchange(0, std::memory_order_release) == 2)
-            Futex(FUTEX_WAKE_PRIVATE, 1);
-    }
-
-  private:
-    void Futex(int op, int value) {
-        static_assert(sizeof(std::atomic<int>) == sizeof(int), "the futex word is a plain int");
-        ::syscall(SYS_futex, reinterpret_cast<int *>(&state), op, value, nullptr, nullptr, 0);
-    }
-
-    std::atomic<int> state{0};
-};
-
 struct Section {
-    FutexLock lock;
+    std::mutex lock; // the holder's re-entries only count, so the mutex need not be recursive
     std::atomic<const void *> owner{nullptr};
     uint32_t depth = 0; // the holder's entries; only the holder touches it
 };
@@ -544,7 +510,7 @@ void CriticalSection::Enter() {
     auto *s = static_cast<Section *>(impl);
     const void *me = ThreadToken();
     if (s->owner.load(std::memory_order_relaxed) != me) {
-        s->lock.Lock();
+        s->lock.lock();
         s->owner.store(me, std::memory_order_relaxed);
     }
     ++s->depth;
@@ -554,7 +520,7 @@ bool CriticalSection::TryEnter() {
     auto *s = static_cast<Section *>(impl);
     const void *me = ThreadToken();
     if (s->owner.load(std::memory_order_relaxed) != me) {
-        if (!s->lock.TryLock())
+        if (!s->lock.try_lock())
             return false;
         s->owner.store(me, std::memory_order_relaxed);
     }
@@ -566,7 +532,7 @@ void CriticalSection::Leave() {
     auto *s = static_cast<Section *>(impl);
     if (--s->depth == 0) {
         s->owner.store(nullptr, std::memory_order_relaxed);
-        s->lock.Unlock();
+        s->lock.unlock();
     }
 }
 
