@@ -1,6 +1,7 @@
 #include "tables/dtable_fields.h"
 
 #include "tables/number_text.h"
+#include "tables/shared_body.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -81,9 +82,9 @@ DTable::RecordBuffer::~RecordBuffer() {
         small_blocks::Put(bytes, static_cast<size_t>(layout->RecordLength()));
 }
 
-uint8_t *DTable::RecordBuffer::Data() {
+uint8_t *DTable::RecordBuffer::Allocate() {
     uint64_t n = layout->RecordLength();
-    if (!bytes && n > 0) {
+    if (n > 0) {
         void *block = n <= kInlineBytes     ? inlineBytes
                       : n > kMaxRecordBytes ? nullptr
                                             : small_blocks::TryGet(static_cast<size_t>(n));
@@ -210,10 +211,10 @@ string DTable::NumericField::Text() {
 }
 
 int DTable::NumericField::CopyText(char *out, int size) {
-    const uint8_t *d = Data();
     // Real numbers of 8 bytes, the constellation's, are printed without a string; the others as Text gives them.
-    if (d && Length() == 8 && !(Options() & ktbl::kNumberInteger))
-        return FormatFixed(Load<double>(d), out, size > 0 ? static_cast<size_t>(size) : 0);
+    if (Length() == 8 && !(Options() & ktbl::kNumberInteger) && record)
+        if (const uint8_t *d = record->Data())
+            return FormatFixed(Load<double>(d + offset), out, size > 0 ? static_cast<size_t>(size) : 0);
     return Field::CopyText(out, size);
 }
 
@@ -329,28 +330,32 @@ bool DTable::BinaryField::SetText(const char *text) {
 iref<Table::Field> DTable::FieldsCollection::Item(uint32_t ordinal) {
     if (ordinal == 0 || ordinal > layout->Count())
         return iref<Table::Field>();
-    const KTBL_FieldDesc *d = &layout->Descriptor(ordinal - 1);
-    uint64_t offset = layout->Offset(ordinal - 1);
+    return At(ordinal - 1);
+}
+
+iref<Table::Field> DTable::FieldsCollection::At(uint32_t i) {
+    const KTBL_FieldDesc *d = &layout->Descriptor(i);
+    uint64_t offset = layout->Offset(i);
     switch (d->type) {
     case ktbl::kUntyped:
-        return iref<Table::Field>(new DTable::Field(record, d, offset));
+        return MakeShared<Table::Field, DTable::Field>(record, d, offset);
     case ktbl::kText:
-        return iref<Table::Field>(new DTable::TextField(record, d, offset));
+        return MakeShared<Table::Field, DTable::TextField>(record, d, offset);
     case ktbl::kNumber:
-        return iref<Table::Field>(new DTable::NumericField(record, d, offset));
+        return MakeShared<Table::Field, DTable::NumericField>(record, d, offset);
     case ktbl::kBoolean:
-        return iref<Table::Field>(new DTable::BooleanField(record, d, offset));
+        return MakeShared<Table::Field, DTable::BooleanField>(record, d, offset);
     case ktbl::kBinary:
-        return iref<Table::Field>(new DTable::BinaryField(record, d, offset));
+        return MakeShared<Table::Field, DTable::BinaryField>(record, d, offset);
     default:
         return iref<Table::Field>();
     }
 }
 
 iref<Table::Field> DTable::FieldsCollection::ItemById(uint32_t id) {
-    for (uint32_t i = 0; i < layout->Count(); ++i)
+    for (uint32_t i = 0, n = layout->Count(); i < n; ++i)
         if (layout->Descriptor(i).id == id)
-            return Item(i + 1);
+            return At(i);
     return iref<Table::Field>();
 }
 

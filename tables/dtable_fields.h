@@ -44,11 +44,14 @@ class DTable::RecordBuffer {
 
     const FieldLayout *Layout() const { return layout; }
     // The buffer, allocated on first use; null (last error 8) when it cannot be allocated.
-    uint8_t *Data();
+    uint8_t *Data() { return bytes ? bytes : Allocate(); }
     bool HasBuffer() const { return bytes != nullptr; }
 
   private:
     static constexpr uint64_t kInlineBytes = 32;
+
+    // Data's first use: the zero-filled bytes (null, last error 8, when they cannot be had).
+    uint8_t *Allocate();
 
     const FieldLayout *layout;
     uint8_t *bytes = nullptr; // null, `inlineBytes` or a block
@@ -133,6 +136,9 @@ class DTable::FieldsCollection : public Table::FieldsCollection {
     RecordBuffer *Record() const { return record; }
 
   private:
+    // The field of 0-based index i. REQUIRES: i < Count().
+    iref<Table::Field> At(uint32_t i);
+
     const FieldLayout *layout;
     RecordBuffer *record;
 };

@@ -3,6 +3,7 @@
 #include "foundation/text.h"
 #include "tables/dtable_indexes.h"
 #include "tables/index_fields.h"
+#include "tables/shared_body.h"
 
 #include <algorithm>
 #include <cstring>
@@ -34,8 +35,8 @@ iref<Table::Record> Index::RecordsCollection::Convert(Table::Record *record) {
 
 iref<RecordsLocator> Index::RecordsCollection::Locator() { return iref<RecordsLocator>(new IndexLocator(*index)); }
 
-DTable::Record *Index::RecordsCollection::MakeRecord(uint32_t position, bool isNew) {
-    return new Index::Record(this, position, index->ItemAt(position), isNew);
+iref<Table::Record> Index::RecordsCollection::MakeRecord(uint32_t position, bool isNew) {
+    return MakeShared<Table::Record, Index::Record>(this, position, index->ItemAt(position), isNew);
 }
 
 bool Index::RecordsCollection::Erase(DTable::Record *record) { return index->Collection()->RemoveAll(record); }
@@ -181,14 +182,14 @@ uint32_t IndexRange::RecordsCollection::Count() { return range->RangeCount(); }
 
 iref<RecordsLocator> IndexRange::RecordsCollection::Locator() { return iref<RecordsLocator>(new RangeLocator(*range)); }
 
-DTable::Record *IndexRange::RecordsCollection::MakeRecord(uint32_t position, bool isNew) {
+iref<Table::Record> IndexRange::RecordsCollection::MakeRecord(uint32_t position, bool isNew) {
     uint32_t at = position;
     if (position != 0 && position != kx::kNoItem) {
         int64_t start = range->Start();
         if (start > 0)
             at = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(position) + uint64_t(start) - 1, 0xFFFFFFFEu));
     }
-    return new IndexRange::Record(this, range, position, at, range->Index::ItemAt(at), isNew);
+    return MakeShared<Table::Record, IndexRange::Record>(this, range, position, at, range->Index::ItemAt(at), isNew);
 }
 
 bool IndexRange::Record::Store() {

@@ -16,7 +16,7 @@ class DTable::IndexesCollection::Index::RecordsCollection : public DTable::Recor
     iref<Table::Record> Insert(uint32_t position) override;
     iref<Table::Record> Convert(Table::Record *record) override;
     iref<RecordsLocator> Locator() override;
-    DTable::Record *MakeRecord(uint32_t position, bool isNew) override;
+    iref<Table::Record> MakeRecord(uint32_t position, bool isNew) override;
     // Takes the record's number out of every index of the table; the row stays.
     bool Erase(DTable::Record *record) override;
 
@@ -95,7 +95,7 @@ class DTable::IndexesCollection::IndexRange::RecordsCollection
     explicit RecordsCollection(IndexRange *range) : Index::RecordsCollection(range), range(range) {}
     uint32_t Count() override;
     iref<RecordsLocator> Locator() override;
-    DTable::Record *MakeRecord(uint32_t position, bool isNew) override;
+    iref<Table::Record> MakeRecord(uint32_t position, bool isNew) override;
 
   private:
     IndexRange *range;

@@ -1,6 +1,7 @@
 #include "tables/dtable_records.h"
 
 #include "tables/dtable_indexes.h"
+#include "tables/shared_body.h"
 
 #include <algorithm>
 #include <atomic>
@@ -223,8 +224,8 @@ uint32_t DTable::RecordsCollection::CountOf(int64_t size) const {
     return static_cast<uint32_t>(n);
 }
 
-DTable::Record *DTable::RecordsCollection::MakeRecord(uint32_t number, bool isNew) {
-    return new DTable::Record(this, number, isNew);
+iref<Table::Record> DTable::RecordsCollection::MakeRecord(uint32_t number, bool isNew) {
+    return MakeShared<Table::Record, DTable::Record>(this, number, isNew);
 }
 
 iref<Table::Record> DTable::RecordsCollection::Item(uint32_t position) { return ItemOf(position, Count()); }
@@ -236,7 +237,7 @@ iref<Table::Record> DTable::RecordsCollection::ItemOf(uint32_t position, uint32_
 }
 
 iref<Table::Record> DTable::RecordsCollection::ItemWithin(uint32_t position) {
-    iref<Table::Record> record(MakeRecord(position, false));
+    iref<Table::Record> record = MakeRecord(position, false);
     if (!record->Read())
         return iref<Table::Record>();
     return record;
@@ -248,9 +249,8 @@ uint32_t DTable::RecordsCollection::PositionOf(Table::Record *record) {
 }
 
 iref<Table::Record> DTable::RecordsCollection::Blank() {
-    DTable::Record *record = MakeRecord(ktbl::kAppendNumber, false);
-    iref<Table::Record> handle(record);
-    if (!record->SetDefaults()) // no memory for the buffer
+    iref<Table::Record> handle = MakeRecord(ktbl::kAppendNumber, false);
+    if (!static_cast<DTable::Record *>(handle.Get())->SetDefaults()) // no memory for the buffer
         return iref<Table::Record>();
     return handle;
 }
@@ -265,9 +265,8 @@ iref<Table::Record> DTable::RecordsCollection::Last() {
 iref<Table::Record> DTable::RecordsCollection::Append() { return Insert(ktbl::kAppendNumber); }
 
 iref<Table::Record> DTable::RecordsCollection::Insert(uint32_t position) {
-    DTable::Record *record = MakeRecord(position, true);
-    iref<Table::Record> handle(record);
-    if (!record->SetDefaults()) // no memory for the buffer
+    iref<Table::Record> handle = MakeRecord(position, true);
+    if (!static_cast<DTable::Record *>(handle.Get())->SetDefaults()) // no memory for the buffer
         return iref<Table::Record>();
     return handle;
 }

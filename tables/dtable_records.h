@@ -84,7 +84,8 @@ class DTable::RecordsCollection : public Table::RecordsCollection {
     iref<Table::Record> Convert(Table::Record *record) override;
     iref<RecordsLocator> Locator() override;
 
-    virtual DTable::Record *MakeRecord(uint32_t number, bool isNew);
+    // A new record object (a DTable::Record) in a handle of its own.
+    virtual iref<Table::Record> MakeRecord(uint32_t number, bool isNew);
     // Removes a stored row, moving the rows behind it one place forward, and shortens the file by one record.
     // With an index file, the record leaves every index and the numbers behind it move down by one, under the
     // index file's lock. False for a number not in 1..Count.

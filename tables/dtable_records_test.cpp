@@ -399,7 +399,7 @@ TEST(RecordFaults, ARecordThatCannotBeAllocatedIsAFailureNotAnEscape) {
         EXPECT_FALSE(table->Records()->First());
         EXPECT_EQ(os::LastError(), os::error::NotEnoughMemory);
         // A record object made without a buffer cannot be stored.
-        iref<Table::Record> bare(static_cast<DTable::RecordsCollection *>(table->Records())->MakeRecord(1, false));
+        iref<Table::Record> bare = static_cast<DTable::RecordsCollection *>(table->Records())->MakeRecord(1, false);
         SetLastRecordError(0);
         EXPECT_FALSE(bare->Store());
         EXPECT_EQ(LastRecordError(), ktbl::kErrorNotPositioned);
