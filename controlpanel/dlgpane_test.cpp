@@ -61,6 +61,18 @@ void LeftClick(HWND window, int x, int y) {
     SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
+// Real mouse input: the pointer to screen point `to`, then the left button down or up there.
+void RealMouse(POINT to, DWORD button) {
+    INPUT in[2] = {};
+    in[0].type = INPUT_MOUSE;
+    in[0].mi.dx = MulDiv(to.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in[0].mi.dy = MulDiv(to.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in[1].type = INPUT_MOUSE;
+    in[1].mi.dwFlags = button;
+    SendInput(button ? 2 : 1, in, sizeof(INPUT));
+}
+
 SIZE IconSize(HICON icon) {
     ICONINFO info{};
     SIZE size{0, 0};
@@ -296,6 +308,44 @@ TEST(DlgPaneRepeat, AHoldReleasedOffTheButtonLeavesItsNextCommandAlone) {
     }
 }
 
+TEST(DlgPaneRepeat, WithTheRealMouseAHoldDraggedOffTheButtonDropsNothingLater) {
+    Frame f;
+    std::unique_ptr<DlgPane> zoom(MakePane(PaneZoom, f.view.window));
+    SetWindowPos(zoom->Handle(), HWND_TOPMOST, 300, 300, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetForegroundWindow(zoom->Handle());
+    HWND up = zoom->Item(IDC_STEP_UP);
+    RECT r;
+    GetWindowRect(up, &r);
+    const POINT on{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    RECT pane;
+    zoom->WindowRect(pane);
+    const POINT off{pane.right + 40, pane.bottom + 40};
+    auto zooms = [&] { return f.view.Of(vm::Zoom).size(); };
+    auto pushed = [&] { return (SendMessageA(up, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; };
+
+    RealMouse(on, MOUSEEVENTF_LEFTDOWN);
+    ASSERT_TRUE(PumpUntil([&] { return zooms() >= 1; }, 5000)) << "the hold repeats";
+    RealMouse(off, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !pushed(); }, 5000)) << "dragged off, the button pops out";
+    RealMouse(off, MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(PumpUntil([&] { return !zoom->RepeatTimerRunning(); }, 5000));
+    EXPECT_EQ(zoom->SwallowedButton(), 0);
+    const size_t held = zooms();
+
+    // The next hold, away from the first press so that it is not a double-click: every repeat counts, and its
+    // release on the button adds nothing.
+    const POINT again{r.left + 2, r.top + 2};
+    ASSERT_GT(on.x - again.x, GetSystemMetrics(SM_CXDOUBLECLK));
+    int repeats = 0;
+    RealMouse(again, MOUSEEVENTF_LEFTDOWN);
+    ASSERT_TRUE(PumpUntil([&] { return repeats >= 2; }, 5000, zoom->Handle(), &repeats));
+    EXPECT_EQ(zooms(), held + repeats);
+    RealMouse(again, MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(PumpUntil([&] { return !zoom->RepeatTimerRunning(); }, 5000, zoom->Handle(), &repeats));
+    ASSERT_TRUE(PumpUntil([&] { return zoom->SwallowedButton() == 0; }, 5000)) << "the button's click was dropped";
+    EXPECT_EQ(zooms(), held + repeats);
+}
+
 TEST(DlgPane, ActivationBringsThePointerIntoThePane) {
     Frame f;
     std::unique_ptr<DlgPane> pane(MakePane(PaneSpecial, f.view.window));
@@ -380,6 +430,40 @@ TEST(ViewControlPanel, TheRootShownAgainByTheViewIsNotHiddenByAnOldTimer) {
         PumpUntil(opened + DlgPane::HideAfterOpening + 600);
         EXPECT_TRUE(root->IsVisible()) << "still there after the four seconds";
         EXPECT_TRUE(root->subPanes[PaneDisplay]->IsVisible());
+    }
+    ThreeDView::SetControlPanelFactory(nullptr);
+}
+
+TEST(ViewControlPanel, WithTheRealMouseTheRootShownAgainStays) {
+    InstallControlPanel();
+    {
+        ViewWindow vw(800, 600);
+        SetWindowPos(vw.window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+        SetForegroundWindow(vw.window);
+        PumpFor(50); // the posted 1231
+        auto *root = dynamic_cast<ControlPanel *>(static_cast<WindowPort *>(vw.view->controlPanel));
+        ASSERT_TRUE(root);
+        auto rightClick = [](POINT at) {
+            RealMouse(at, MOUSEEVENTF_RIGHTDOWN);
+            RealMouse(at, MOUSEEVENTF_RIGHTUP);
+        };
+        auto at = [&](POINT p) {
+            RECT r;
+            root->WindowRect(r);
+            return root->IsVisible() && r.left == p.x && r.top == p.y;
+        };
+        const POINT first{20, 20};
+        const POINT second{700, 500};
+        rightClick(first);
+        ASSERT_TRUE(PumpUntil([&] { return at(first); }, 5000)) << "a right click shows the root at the pointer";
+        root->Send(WM_COMMAND, MAKEWPARAM(IDC_OPEN_DISPLAY, BN_CLICKED), 0);
+        ASSERT_TRUE(PumpUntil([&] { return root->HideTimerRunning(); }, 2000));
+        const DWORD opened = GetTickCount();
+        ASSERT_EQ(WindowFromPoint(second), vw.window) << "the second click lands in the view";
+        rightClick(second);
+        ASSERT_TRUE(PumpUntil([&] { return at(second); }, 5000)) << "shown again at the pointer";
+        PumpUntil(opened + DlgPane::HideAfterOpening + 600);
+        EXPECT_TRUE(at(second)) << "still there after the four seconds";
     }
     ThreeDView::SetControlPanelFactory(nullptr);
 }
