@@ -2,13 +2,15 @@
 // Reference-counted sharing. A body (rptr<T> for an object, arptr<T> for an array) owns what it holds and
 // counts the handles on it; a handle (ref<T>, iref<T>, aref<T>) always points to a body, and an empty handle's
 // body holds null. The last handle to go destroys the body and with it the object. Handles copy and compare by
-// body, never by object. The counts are plain counters: not thread-safe.
+// body, never by object. The counts are plain counters: not thread-safe. Bodies are small blocks
+// (foundation/small_blocks.h): records, fields and locks make and drop one for every handle.
 #include "foundation/ptr.h"
+#include "foundation/small_blocks.h"
 
 #include <cstddef>
 
 // The counted part of a body.
-class uref {
+class uref : public SmallBlockObject {
 public:
     uref() : refs(0) {}
     uref(const uref&) = delete;

@@ -118,7 +118,7 @@ bool DFile::Flush() {
     return false;
 }
 
-iref<FileLocker> DFile::Lock(int64_t offset, uint32_t length) {
+template <class Hold> bool DFile::TakeRange(int64_t offset, uint32_t length, Range *range, Hold &hold) {
     for (;;) {
         uint64_t at = static_cast<uint64_t>(offset);
         uint32_t count = length;
@@ -131,17 +131,19 @@ iref<FileLocker> DFile::Lock(int64_t offset, uint32_t length) {
         if (count == kToTheEnd)
             count = 0xFFFFFFFFu - low;
 
-        iref<CritSecFrame> frame(new CritSecFrame(&section));
-        bool ownRange = !ReleaseUnreleased(at, count);
+        hold.Enter(&section);
+        bool ownRange = !unreleased.empty() && !ReleaseUnreleased(at, count);
         if (os::LockFile(handle.Get(), low, high, count, 0)) {
             ++lockCount;
-            return iref<FileLocker>(new FileLocker(this, low, high, count, 0, frame));
+            *range = {low, high, count};
+            return true;
         }
         uint32_t error = os::LastError();
         // A conflict with this handle's own unreleased range would never pass: it is a failure like any other.
         if (error == os::error::LockViolation && !ownRange) {
             // Still inside the section, so this process's other threads queue behind the retry.
             os::Sleep(static_cast<uint32_t>(std::rand() % 10));
+            hold.Leave();
             continue;
         }
         os::DebugHook();
@@ -149,8 +151,74 @@ iref<FileLocker> DFile::Lock(int64_t offset, uint32_t length) {
             Format(1024, "LockFile returns %u on %s (OffsetLow:x%x, OffsetHigh:x%x, NumberLow:x%x, NumberHigh:x%x)",
                    error, path.c_str(), low, high, count, 0u);
         DebugBox(text.c_str());
-        return iref<FileLocker>();
+        hold.Leave();
+        return false;
     }
+}
+
+namespace {
+
+// The section of a lock held through a handle: a counted CritSecFrame, which the FileLocker takes over.
+struct SharedHold {
+    void Enter(CritSec *section) { frame = iref<CritSecFrame>(new CritSecFrame(section)); }
+    void Leave() { frame = iref<CritSecFrame>(); }
+    iref<CritSecFrame> frame;
+};
+
+// The section of a lock held for a scope: entered directly, left by ScopedFileLock::Release.
+struct DirectHold {
+    void Enter(CritSec *s) {
+        s->Enter();
+        section = s;
+    }
+    void Leave() {
+        section->Leave();
+        section = nullptr;
+    }
+    CritSec *section = nullptr;
+};
+
+} // namespace
+
+iref<FileLocker> DFile::Lock(int64_t offset, uint32_t length) {
+    SharedHold hold;
+    Range r;
+    if (!TakeRange(offset, length, &r, hold))
+        return iref<FileLocker>();
+    return iref<FileLocker>(new FileLocker(this, r.offsetLow, r.offsetHigh, r.length, 0, hold.frame));
+}
+
+bool DFile::Lock(int64_t offset, uint32_t length, ScopedFileLock *lock) {
+    DirectHold hold;
+    if (!TakeRange(offset, length, &lock->range, hold))
+        return false;
+    lock->file = this;
+    return true;
+}
+
+void DFile::ReleaseRange(const Range &r) {
+    os::Handle h = handle.Get();
+    if (os::UnlockFile(h, r.offsetLow, r.offsetHigh, r.length, 0)) {
+        --lockCount;
+        return;
+    }
+    uint32_t error = os::LastError();
+    unreleased.push_back({r.offsetLow, r.offsetHigh, r.length});
+    os::DebugHook();
+    aref<char> text = Format(
+        1024, "UnlockFile returns %u on handle x%X (OffsetLow:x%x, OffsetHigh:x%x, NumberLow:x%x, NumberHigh:x%x)",
+        error, static_cast<unsigned>(h), r.offsetLow, r.offsetHigh, r.length, 0u);
+    DebugBox(text.c_str());
+}
+
+void ScopedFileLock::Release() {
+    if (!file)
+        return;
+    DFile *f = file;
+    file = nullptr;
+    f->ReleaseRange(range);
+    // Left once the range is free, as a FileLocker's section goes after its unlock.
+    f->section.Leave();
 }
 
 bool DFile::ReleaseUnreleased(uint64_t at, uint64_t length) {
@@ -183,18 +251,7 @@ FileLocker::FileLocker(DFile *file, uint32_t offsetLow, uint32_t offsetHigh, uin
       section(section) {}
 
 FileLocker::~FileLocker() {
-    os::Handle h = file->handle.Get();
-    if (os::UnlockFile(h, offsetLow, offsetHigh, lengthLow, lengthHigh)) {
-        --file->lockCount;
-    } else {
-        uint32_t error = os::LastError();
-        file->unreleased.push_back({offsetLow, offsetHigh, lengthLow});
-        os::DebugHook();
-        aref<char> text = Format(
-            1024, "UnlockFile returns %u on handle x%X (OffsetLow:x%x, OffsetHigh:x%x, NumberLow:x%x, NumberHigh:x%x)",
-            error, static_cast<unsigned>(h), offsetLow, offsetHigh, lengthLow, lengthHigh);
-        DebugBox(text.c_str());
-    }
+    file->ReleaseRange({offsetLow, offsetHigh, lengthLow});
     // `section` goes after this body: the file's critical section is left once the range is free.
 }
 

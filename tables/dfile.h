@@ -5,6 +5,7 @@
 // I/O failures (a failed read, write or end-of-file change) raise the bare value `false` (ThrowIOFailure); the
 // engine does not catch it.
 #include "foundation/containers.h"
+#include "foundation/small_blocks.h"
 #include "platform/os/ahandle.h"
 #include "platform/os/os.h"
 #include "platform/vtwc/realtime.h"
@@ -38,7 +39,7 @@ class CritSec {
 
 // Holds a critical section from construction to destruction: a scope guard, or, held through an iref, a
 // section held for as long as anybody holds the handle.
-class CritSecFrame {
+class CritSecFrame : public SmallBlockObject {
   public:
     explicit CritSecFrame(CritSec *section) : section(section) { section->Enter(); }
     ~CritSecFrame() { section->Leave(); }
@@ -50,6 +51,7 @@ class CritSecFrame {
 };
 
 class FileLocker;
+class ScopedFileLock;
 
 class DFile {
   public:
@@ -90,6 +92,10 @@ class DFile {
     // conflict, after a system-modal debug box.
     // REQUIRES: the thread holds no overlapping lock through this file (the wait would never end).
     iref<FileLocker> Lock(int64_t offset, uint32_t length);
+    // The same lock, taken the same way, held by `lock` (which must hold none) for its scope instead of through a
+    // handle: the engine's own record and stamp operations, which release every lock before they return. False
+    // where Lock would give an empty handle.
+    bool Lock(int64_t offset, uint32_t length, ScopedFileLock *lock);
 
     const string &Path() const { return path; }
     // The display name if set, else the path.
@@ -106,11 +112,22 @@ class DFile {
 
   private:
     friend class FileLocker;
+    friend class ScopedFileLock;
 
     // A range whose unlock failed: this handle still holds it.
     struct Unreleased {
         uint32_t offsetLow, offsetHigh, length;
     };
+    // A locked range as the system was given it.
+    struct Range {
+        uint32_t offsetLow, offsetHigh, length;
+    };
+    // Takes the lock (every step but the holder's making): `hold` enters the section for each attempt and, on
+    // success, keeps it entered; false after the debug box.
+    template <class Hold> bool TakeRange(int64_t offset, uint32_t length, Range *range, Hold &hold);
+    // Unlocks exactly `range` (after a failure: keeps it as unreleased, after the debug box). The section is the
+    // holder's to leave afterwards.
+    void ReleaseRange(const Range &range);
     // Unlocks the unreleased ranges that overlap [at, at + length): a lock of them through this handle would wait
     // for itself for ever. False if one of them still cannot be unlocked.
     bool ReleaseUnreleased(uint64_t at, uint64_t length);
@@ -127,7 +144,7 @@ class DFile {
 };
 
 // One held byte-range lock; released (exactly its range) when the last handle on it goes.
-class FileLocker {
+class FileLocker : public SmallBlockObject {
   public:
     FileLocker(DFile *file, uint32_t offsetLow, uint32_t offsetHigh, uint32_t lengthLow, uint32_t lengthHigh,
                const iref<CritSecFrame> &section);
@@ -145,6 +162,26 @@ class FileLocker {
     DFile *file;
     uint32_t offsetLow, offsetHigh, lengthLow, lengthHigh;
     iref<CritSecFrame> section;
+};
+
+// A byte-range lock held for one scope (DFile::Lock with a ScopedFileLock): the same calls, the same section
+// held meanwhile, released at the end of the scope or by Release.
+class ScopedFileLock {
+  public:
+    ScopedFileLock() = default;
+    ~ScopedFileLock() { Release(); }
+    ScopedFileLock(const ScopedFileLock &) = delete;
+    ScopedFileLock &operator=(const ScopedFileLock &) = delete;
+
+    bool Held() const { return file != nullptr; }
+    // Unlocks the range and leaves the file's section; nothing when no lock is held.
+    void Release();
+
+  private:
+    friend class DFile;
+
+    DFile *file = nullptr;
+    DFile::Range range = {};
 };
 
 // The files of one table, the table file first: each a duplicate owned by the set.

@@ -153,19 +153,25 @@ TEST(DFileLock, AnotherProcessSeesExactlyTheLockedBytes) {
          {{0xFFF, 1}, {0x1000, 1}, {0xFFFFFFFE, 1}, {0xFFFFFFFF, 1}},
          0b1001},
     };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.what);
-        TestFile t(c.fileSize);
-        ASSERT_TRUE(t.file);
-        uint32_t allFree = (1u << c.probes.size()) - 1;
-        {
-            iref<FileLocker> lock = t.file->Lock(c.offset, c.length);
-            ASSERT_TRUE(lock);
-            EXPECT_EQ(ProbeFromAnotherProcess(t.path, c.probes), c.freeWhileHeld);
+    // Held through a handle, or for a scope as the engine's record operations hold theirs.
+    for (bool scoped : {false, true})
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(c.what) + (scoped ? ", scoped" : ", through a handle"));
+            TestFile t(c.fileSize);
+            ASSERT_TRUE(t.file);
+            uint32_t allFree = (1u << c.probes.size()) - 1;
+            {
+                iref<FileLocker> lock;
+                ScopedFileLock scope;
+                if (scoped)
+                    ASSERT_TRUE(t.file->Lock(c.offset, c.length, &scope));
+                else
+                    ASSERT_TRUE(lock = t.file->Lock(c.offset, c.length));
+                EXPECT_EQ(ProbeFromAnotherProcess(t.path, c.probes), c.freeWhileHeld);
+            }
+            // Released with exactly the range it took: everything is free again.
+            EXPECT_EQ(ProbeFromAnotherProcess(t.path, c.probes), allFree);
         }
-        // Released with exactly the range it took: everything is free again.
-        EXPECT_EQ(ProbeFromAnotherProcess(t.path, c.probes), allFree);
-    }
 }
 
 TEST(DFileLock, WaitingProcessGetsTheRangeWhenItIsReleased) {
@@ -227,6 +233,62 @@ TEST(DFileLock, OtherThreadsWaitForTheFilesSection) {
     other.join();
     EXPECT_TRUE(got);
     EXPECT_EQ(t.file->LockCount(), 0u);
+}
+
+TEST(DFileLock, AScopedLockCountsAndHoldsTheSectionUntilReleased) {
+    TestFile t(1000);
+    ASSERT_TRUE(t.file);
+    std::atomic<bool> got(false);
+    std::thread other;
+    {
+        ScopedFileLock lock;
+        EXPECT_FALSE(lock.Held());
+        ASSERT_TRUE(t.file->Lock(0, 10, &lock));
+        EXPECT_TRUE(lock.Held());
+        EXPECT_EQ(t.file->LockCount(), 1u);
+        other = std::thread([&] {
+            iref<FileLocker> mine = t.file->Lock(500, 10); // another range, but the same file's section
+            got = true;
+        });
+        os::Sleep(100);
+        EXPECT_FALSE(got);
+        lock.Release();
+        EXPECT_FALSE(lock.Held());
+        other.join();
+        EXPECT_TRUE(got);
+        EXPECT_EQ(t.file->LockCount(), 0u);
+        lock.Release(); // nothing held: nothing happens, here or at the end of the scope
+    }
+    EXPECT_EQ(t.file->LockCount(), 0u);
+    EXPECT_EQ(ProbeFromAnotherProcess(t.path, {{0, 1}, {500, 1}}), 0b11u);
+}
+
+TEST(DFileLock, AScopedLockFailsAsAHandleDoes) {
+    TestFile t(1000);
+    ASSERT_TRUE(t.file);
+    BoxRecorder boxes;
+    {
+        ScopedFileLock lock;
+        ASSERT_TRUE(t.file->Lock(10, 2, &lock));
+        t.file->Handle().Close();
+    } // the unlock fails on the closed handle
+    ASSERT_EQ(boxes.boxes.size(), 1u);
+    EXPECT_EQ(boxes.boxes[0].text.rfind("UnlockFile returns ", 0), 0u) << boxes.boxes[0].text;
+    EXPECT_EQ(t.file->LockCount(), 1u); // not released, so not counted down
+    ScopedFileLock again;
+    EXPECT_FALSE(t.file->Lock(10, 2, &again));
+    EXPECT_FALSE(again.Held());
+    ASSERT_EQ(boxes.boxes.size(), 2u);
+    EXPECT_EQ(boxes.boxes[1].text.rfind("LockFile returns ", 0), 0u) << boxes.boxes[1].text;
+    // The failed lock left the section: another thread takes the file's section at once.
+    bool entered = false;
+    std::thread other([&] {
+        entered = t.file->Section().TryEnter();
+        if (entered)
+            t.file->Section().Leave();
+    });
+    other.join();
+    EXPECT_TRUE(entered);
 }
 
 TEST(DFileLock, UnexpectedFailuresShowTheDebugBox) {

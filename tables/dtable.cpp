@@ -58,9 +58,11 @@ DTable::DTable(const iref<DFile> &tableFile, bool readOnly, const TableLayout &t
 
 const std::vector<uint8_t> &DTable::DefaultRow() {
     // Made on first use (a table that is only opened never allocates a record), under the section: records of
-    // several threads may ask at once.
+    // several threads may ask at once. Once made, it is only read.
+    if (defaultRowMade.load(std::memory_order_acquire))
+        return defaultRow;
     CritSecFrame guard(&section);
-    if (!defaultRowMade) {
+    if (!defaultRowMade.load(std::memory_order_relaxed)) {
         DTable::RecordBuffer row(layout.get());
         DTable::FieldsCollection rowFields(layout.get(), &row);
         for (uint32_t i = 1; i <= rowFields.Count(); ++i)
@@ -68,27 +70,42 @@ const std::vector<uint8_t> &DTable::DefaultRow() {
                 f->SetDefault();
         if (const uint8_t *bytes = row.Data())
             defaultRow.assign(bytes, bytes + recordLength);
-        defaultRowMade = true;
+        defaultRowMade.store(true, std::memory_order_release);
     }
     return defaultRow;
 }
 
 DTable::~DTable() = default;
 
+// The file range of `count` records from record `first`.
+static void RecordRange(const DTable &table, uint32_t first, uint32_t count, int64_t *at, uint32_t *length) {
+    uint64_t position = first == 0 ? table.RecordsStart() : table.RecordPosition(first);
+    if (position > static_cast<uint64_t>(INT64_MAX))
+        position = static_cast<uint64_t>(INT64_MAX);
+    *at = static_cast<int64_t>(position);
+    *length = count == DFile::kToTheEnd ? DFile::kToTheEnd : count * table.RecordLength();
+}
+
 iref<FileLocker> DTable::LockRecords(uint32_t first, uint32_t count, int) {
     if (skipLocks)
         return iref<FileLocker>();
-    uint64_t at = first == 0 ? recordsStart : RecordPosition(first);
-    if (at > static_cast<uint64_t>(INT64_MAX))
-        at = static_cast<uint64_t>(INT64_MAX);
-    uint32_t length = count == DFile::kToTheEnd ? DFile::kToTheEnd : count * recordLength;
-    return filePointer->Lock(static_cast<int64_t>(at), length);
+    int64_t at;
+    uint32_t length;
+    RecordRange(*this, first, count, &at, &length);
+    return filePointer->Lock(at, length);
 }
 
-iref<FileLocker> DTable::LockStamp() {
+bool DTable::LockRecords(uint32_t first, uint32_t count, ScopedFileLock *lock) {
     if (skipLocks)
-        return iref<FileLocker>();
-    return filePointer->Lock(static_cast<int64_t>(infoPosition + kStampOffset), kStampSize);
+        return true;
+    int64_t at;
+    uint32_t length;
+    RecordRange(*this, first, count, &at, &length);
+    return filePointer->Lock(at, length, lock);
+}
+
+bool DTable::LockStamp(ScopedFileLock *lock) {
+    return skipLocks || filePointer->Lock(static_cast<int64_t>(infoPosition + kStampOffset), kStampSize, lock);
 }
 
 bool DTable::ReadStamp(uint32_t stamp[3]) {
@@ -108,7 +125,8 @@ bool DTable::StampBy(uint32_t stores) {
     bool ok;
     {
         // The outcome of the lock is not examined: the stamp is read or written either way.
-        iref<FileLocker> lock = LockStamp();
+        ScopedFileLock lock;
+        LockStamp(&lock);
         if (!bump) {
             uint32_t stamp[3];
             ok = ReadStamp(stamp);
@@ -134,9 +152,9 @@ bool DTable::IsChanged() {
     CritSecFrame guard(&section);
     if (filePointer->WriteTime() != writeTime)
         return true;
-    iref<FileLocker> lock = LockStamp();
+    ScopedFileLock lock;
     uint32_t stamp[3];
-    if (!LockHeld(lock) || !ReadStamp(stamp))
+    if (!LockStamp(&lock) || !ReadStamp(stamp))
         return true;
     return std::memcmp(stamp, &info.changedLow, kStampSize) != 0;
 }

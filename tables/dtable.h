@@ -5,6 +5,7 @@
 #include "tables/ktbl_file.h"
 #include "tables/table.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -45,6 +46,9 @@ class DTable : public Table {
     // whose locks are skipped (LockHeld tells the two apart).
     iref<FileLocker> LockRecords(uint32_t first, uint32_t count, int mode = 0);
     bool LockHeld(const iref<FileLocker> &lock) const { return skipLocks || lock; }
+    // The same lock held by `lock` for its scope (DFile::Lock). False when it failed; true, holding nothing, for
+    // an exclusive table.
+    bool LockRecords(uint32_t first, uint32_t count, ScopedFileLock *lock);
     // A set of duplicates of the table file and of the index file, if any. The caller owns it.
     Files *MakeFiles() const;
 
@@ -56,6 +60,16 @@ class DTable : public Table {
     uint64_t RecordsStart() const { return recordsStart; }
     // The file position of record n (1-based).
     uint64_t RecordPosition(uint32_t n) const { return recordsStart + uint64_t(n - 1) * recordLength; }
+    // Whether record n (n >= 1) lies wholly in a file of `size` bytes, that is n <= the count of rows at that
+    // size (without dividing). Raises the I/O failure where that count would: above 0xFFFFFFFF rows.
+    bool HoldsRecord(uint32_t n, int64_t size) const {
+        if (size < 0 || static_cast<uint64_t>(size) <= recordsStart)
+            return false;
+        uint64_t bytes = static_cast<uint64_t>(size) - recordsStart;
+        if (bytes >= (uint64_t(1) << 32) * recordLength)
+            ThrowIOFailure();
+        return uint64_t(n) * recordLength <= bytes;
+    }
     // The table's structure lists indexes (every store keeps them in step, record by record).
     bool HasIndexes() const { return !structure.indexes.empty(); }
     // The bytes of a record whose every field holds its default, made once.
@@ -65,8 +79,8 @@ class DTable : public Table {
     DTable::IndexesCollection &IndexesOfTable() const { return *indexCollection; }
 
   private:
-    // Locks the 12 bytes of the change stamp (skipped for an exclusive table).
-    iref<FileLocker> LockStamp();
+    // Locks the 12 bytes of the change stamp into `lock` (skipped for an exclusive table); false when it failed.
+    bool LockStamp(ScopedFileLock *lock);
     bool ReadStamp(uint32_t stamp[3]);
     // 0: reads the stamp into the cache; n: stamps the table as changed now, counter + n.
     bool StampBy(uint32_t stores);
@@ -85,7 +99,7 @@ class DTable : public Table {
     CritSec section;
     RealTime writeTime;
     std::vector<uint8_t> defaultRow;
-    bool defaultRowMade = false;
+    std::atomic<bool> defaultRowMade{false};
     bool readOnly;
     bool skipLocks;
 };

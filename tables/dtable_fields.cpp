@@ -68,10 +68,33 @@ bool AllocateRecordBytes(std::vector<uint8_t> &bytes, uint64_t n) {
     }
 }
 
+DTable::RecordBuffer::RecordBuffer(const RecordBuffer &other) : layout(other.layout) {
+    if (other.bytes) {
+        size_t n = static_cast<size_t>(layout->RecordLength());
+        bytes = n <= kInlineBytes ? inlineBytes : static_cast<uint8_t *>(small_blocks::Get(n));
+        std::memcpy(bytes, other.bytes, n);
+    }
+}
+
+DTable::RecordBuffer::~RecordBuffer() {
+    if (bytes != inlineBytes)
+        small_blocks::Put(bytes, static_cast<size_t>(layout->RecordLength()));
+}
+
 uint8_t *DTable::RecordBuffer::Data() {
-    if (bytes.empty() && layout->RecordLength() > 0)
-        AllocateRecordBytes(bytes, layout->RecordLength());
-    return bytes.empty() ? nullptr : bytes.data();
+    uint64_t n = layout->RecordLength();
+    if (!bytes && n > 0) {
+        void *block = n <= kInlineBytes     ? inlineBytes
+                      : n > kMaxRecordBytes ? nullptr
+                                            : small_blocks::TryGet(static_cast<size_t>(n));
+        if (!block) {
+            os::SetLastError(os::error::NotEnoughMemory);
+            return nullptr;
+        }
+        std::memset(block, 0, static_cast<size_t>(n));
+        bytes = static_cast<uint8_t *>(block);
+    }
+    return bytes;
 }
 
 // --- the base field (also the untyped kind) ---

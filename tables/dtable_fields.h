@@ -1,6 +1,7 @@
 #pragma once
 // The field side of a table: its descriptors and record layout, a record's bytes, the field kinds with their
 // text conversions, and the fields collection.
+#include "foundation/small_blocks.h"
 #include "tables/dtable.h"
 #include "tables/ktbl_file.h"
 
@@ -31,23 +32,31 @@ constexpr uint64_t kMaxRecordBytes = 256u << 20;
 // kMaxRecordBytes or the memory cannot be had; never throws.
 bool AllocateRecordBytes(std::vector<uint8_t> &bytes, uint64_t n);
 
-// The bytes of one record: R bytes, allocated zero-filled on first use.
+// The bytes of one record: R bytes, zero-filled on first use. A record is made for every row read or stored, so
+// short rows live inside the object itself and longer ones in a small block.
 class DTable::RecordBuffer {
   public:
     explicit RecordBuffer(const FieldLayout *layout) : layout(layout) {}
+    // A copy of the other's bytes (none if it has none); throws std::bad_alloc when they cannot be had.
+    RecordBuffer(const RecordBuffer &other);
+    RecordBuffer &operator=(const RecordBuffer &) = delete;
+    ~RecordBuffer();
 
     const FieldLayout *Layout() const { return layout; }
     // The buffer, allocated on first use; null (last error 8) when it cannot be allocated.
     uint8_t *Data();
-    bool HasBuffer() const { return !bytes.empty(); }
+    bool HasBuffer() const { return bytes != nullptr; }
 
   private:
+    static constexpr uint64_t kInlineBytes = 32;
+
     const FieldLayout *layout;
-    std::vector<uint8_t> bytes;
+    uint8_t *bytes = nullptr; // null, `inlineBytes` or a block
+    alignas(8) uint8_t inlineBytes[kInlineBytes];
 };
 
 // A field of a record (or of the table, without a record). Untyped fields use this class itself.
-class DTable::Field : public Table::Field {
+class DTable::Field : public Table::Field, public SmallBlockObject {
   public:
     // `record` may be null: a field of the table's structure, with no value.
     Field(RecordBuffer *record, const KTBL_FieldDesc *descriptor, uint64_t offset)

@@ -45,7 +45,7 @@ bool DTable::Record::Fail(uint32_t code) {
 bool DTable::Record::Seek() {
     CritSecFrame guard(&dtable->Section());
     // A record number counts in the table's rows, whichever collection the record came from.
-    if (isNew || number == 0 || number > dtable->Records()->Count())
+    if (isNew || number == 0 || !dtable->HoldsRecord(number, dtable->File().Size()))
         return false;
     uint64_t at = dtable->RecordPosition(number);
     return dtable->File().Seek(static_cast<int64_t>(at)) == static_cast<int64_t>(at);
@@ -56,8 +56,8 @@ bool DTable::Record::Read() {
     uint8_t *data = buffer.Data();
     if (!data || !Seek())
         return false;
-    iref<FileLocker> lock = dtable->LockRecords(number, 1);
-    if (!dtable->LockHeld(lock))
+    ScopedFileLock lock;
+    if (!dtable->LockRecords(number, 1, &lock))
         return false;
     return dtable->File().Read(data, dtable->RecordLength()) > 0;
 }
@@ -95,10 +95,9 @@ bool DTable::Record::Store() {
 
     bool wasNew = isNew;
     {
-        iref<FileLocker> lock;
+        ScopedFileLock lock;
         if (isNew) {
-            lock = dtable->LockRecords(number, DFile::kToTheEnd);
-            if (!dtable->LockHeld(lock))
+            if (!dtable->LockRecords(number, DFile::kToTheEnd, &lock))
                 return Fail(ktbl::kErrorNotPositioned);
             // Counted under the lock: another process may have appended meanwhile. One size query serves the
             // count and the end-of-file check; the count is the table's rows, whichever collection appends.
@@ -133,8 +132,7 @@ bool DTable::Record::Store() {
         } else {
             if (!Seek())
                 return Fail(ktbl::kErrorNotPositioned);
-            lock = dtable->LockRecords(number, 1);
-            if (!dtable->LockHeld(lock))
+            if (!dtable->LockRecords(number, 1, &lock))
                 return Fail(ktbl::kErrorNotPositioned);
         }
         if (!WriteRow())
@@ -166,22 +164,31 @@ bool DTable::Record::Remove() {
     return dtable->UpdateStamp(true);
 }
 
+bool DTable::Record::InCollection(uint32_t position) {
+    // The table's own rows are counted from the file's size without dividing; other orders count themselves.
+    if (records == dtable->Records())
+        return dtable->HoldsRecord(position, dtable->File().Size());
+    return position <= records->Count();
+}
+
+// One count serves the step and the neighbour's lookup; the neighbour's read counts again under the section
+// before it positions the file, so a row removed in between is still not read.
 iref<Table::Record> DTable::Record::Next() {
     if (isNew)
         return iref<Table::Record>();
     uint32_t p = PositionInCollection();
-    if (p == 0 || p >= records->Count())
+    if (p == 0 || p == 0xFFFFFFFFu || !InCollection(p + 1))
         return iref<Table::Record>();
-    return records->Item(p + 1);
+    return records->ItemWithin(p + 1);
 }
 
 iref<Table::Record> DTable::Record::Prev() {
     if (isNew)
         return iref<Table::Record>();
     uint32_t p = PositionInCollection();
-    if (p <= 1 || p > records->Count())
+    if (p <= 1 || !InCollection(p))
         return iref<Table::Record>();
-    return records->Item(p - 1);
+    return records->ItemWithin(p - 1);
 }
 
 bool DTable::Record::IsFirst() { return !isNew && records->Count() > 0 && PositionInCollection() == 1; }
@@ -220,9 +227,15 @@ DTable::Record *DTable::RecordsCollection::MakeRecord(uint32_t number, bool isNe
     return new DTable::Record(this, number, isNew);
 }
 
-iref<Table::Record> DTable::RecordsCollection::Item(uint32_t position) {
-    if (position == 0 || position > Count())
+iref<Table::Record> DTable::RecordsCollection::Item(uint32_t position) { return ItemOf(position, Count()); }
+
+iref<Table::Record> DTable::RecordsCollection::ItemOf(uint32_t position, uint32_t count) {
+    if (position == 0 || position > count)
         return iref<Table::Record>();
+    return ItemWithin(position);
+}
+
+iref<Table::Record> DTable::RecordsCollection::ItemWithin(uint32_t position) {
     iref<Table::Record> record(MakeRecord(position, false));
     if (!record->Read())
         return iref<Table::Record>();
@@ -333,8 +346,8 @@ bool DTable::RecordsCollection::Erase(DTable::Record *record) {
         indexes.RemoveItemAll(n);
     }
     // The rows behind the record are locked while they move, so no other process reads a half-moved table.
-    iref<FileLocker> lock = table->LockRecords(n, DFile::kToTheEnd);
-    if (!table->LockHeld(lock))
+    ScopedFileLock lock;
+    if (!table->LockRecords(n, DFile::kToTheEnd, &lock))
         return false;
     uint32_t count = Count();
     // A number beyond the end would otherwise drop the last row.

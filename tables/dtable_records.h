@@ -18,7 +18,7 @@ constexpr uint32_t kAppendNumber = 0xFFFFFFFFu;
 uint32_t LastRecordError();
 void SetLastRecordError(uint32_t code);
 
-class DTable::Record : public Table::Record {
+class DTable::Record : public Table::Record, public SmallBlockObject {
   public:
     // `number`: the record number; for a new record the requested insert position (kAppendNumber to append).
     Record(DTable::RecordsCollection *collection, uint32_t number, bool isNew);
@@ -56,6 +56,8 @@ class DTable::Record : public Table::Record {
 
   private:
     bool Fail(uint32_t code);
+    // Whether `position` (1 or more) is in 1..Count of the record's collection.
+    bool InCollection(uint32_t position);
     // Steps 4 and 5 of a store: the file positioned at the row, its lock held (or the table exclusive).
     bool WriteRow();
 };
@@ -69,6 +71,10 @@ class DTable::RecordsCollection : public Table::RecordsCollection {
     // The count a file of `size` bytes gives (Count of the file's current size).
     uint32_t CountOf(int64_t size) const;
     iref<Table::Record> Item(uint32_t position) override;
+    // Item(position) where `count` is the Count just taken.
+    iref<Table::Record> ItemOf(uint32_t position, uint32_t count);
+    // Item(position) for a position just found to be in 1..Count.
+    iref<Table::Record> ItemWithin(uint32_t position);
     uint32_t PositionOf(Table::Record *record) override;
     iref<Table::Record> Blank() override;
     iref<Table::Record> First() override;

@@ -49,6 +49,29 @@ TEST(Records, PartialTrailingRecordIsNotCountedAndAnAppendDropsIt) {
     EXPECT_EQ(Column(*t.table), (std::vector<double>{1, 2, 3}));
 }
 
+TEST(Records, NeighboursAndPositionsFollowTheWholeRowsInTheFile) {
+    NumbersTable t(3);
+    Table::RecordsCollection &rows = *t.table->Records();
+    iref<Table::Record> second = rows.Item(2), third = rows.Item(3);
+    ASSERT_TRUE(second && third);
+    EXPECT_EQ(Text(*second->Next(), 201), Text(*third, 201));
+    // The third row loses its last bytes: the file holds two whole rows and a part.
+    t.D().File().Truncate(t.Start() + 2 * kR + kR - 1);
+    EXPECT_FALSE(second->Next());
+    EXPECT_TRUE(second->Seek());
+    EXPECT_FALSE(third->Seek());
+    EXPECT_FALSE(third->Read());
+    EXPECT_FALSE(third->Prev()) << "a record beyond the last row has no neighbours";
+    EXPECT_FALSE(third->Next());
+    EXPECT_EQ(Text(*second->Prev(), 201), Text(*rows.Item(1), 201));
+    EXPECT_FALSE(rows.Item(3));
+    // Exactly three whole rows again (the part filled with zeros): the third is back.
+    t.D().File().Truncate(t.Start() + 3 * kR);
+    EXPECT_TRUE(third->Seek());
+    ASSERT_TRUE(second->Next());
+    EXPECT_EQ(static_cast<DTable::Record *>(second->Next().Get())->Number(), 3u);
+}
+
 TEST(Records, InsertPositionsAreClampedAndMoveTheRowsBehind) {
     struct Case {
         uint32_t position;

@@ -2,6 +2,7 @@
 #include "platform/os/os.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -483,11 +484,57 @@ bool FindClose(Handle search) {
     return true;
 }
 
-CriticalSection::CriticalSection() : impl(new std::recursive_mutex) {}
-CriticalSection::~CriticalSection() { delete static_cast<std::recursive_mutex *>(impl); }
-void CriticalSection::Enter() { static_cast<std::recursive_mutex *>(impl)->lock(); }
-bool CriticalSection::TryEnter() { return static_cast<std::recursive_mutex *>(impl)->try_lock(); }
-void CriticalSection::Leave() { static_cast<std::recursive_mutex *>(impl)->unlock(); }
+namespace {
+
+// Recursive as a Windows critical section is, and as cheap to re-enter: the holder only counts. The table engine
+// enters a table's section again inside every record operation.
+struct Section {
+    std::mutex lock; // the holder's re-entries only count, so the mutex need not be recursive
+    std::atomic<const void *> owner{nullptr};
+    uint32_t depth = 0; // the holder's entries; only the holder touches it
+};
+
+// A token unique to each running thread. Only the holder stores its own token in `owner`, so a thread finds its
+// own token there exactly when it holds the section.
+const void *ThreadToken() {
+    static thread_local const char token = 0;
+    return &token;
+}
+
+} // namespace
+
+CriticalSection::CriticalSection() : impl(new Section) {}
+CriticalSection::~CriticalSection() { delete static_cast<Section *>(impl); }
+
+void CriticalSection::Enter() {
+    auto *s = static_cast<Section *>(impl);
+    const void *me = ThreadToken();
+    if (s->owner.load(std::memory_order_relaxed) != me) {
+        s->lock.lock();
+        s->owner.store(me, std::memory_order_relaxed);
+    }
+    ++s->depth;
+}
+
+bool CriticalSection::TryEnter() {
+    auto *s = static_cast<Section *>(impl);
+    const void *me = ThreadToken();
+    if (s->owner.load(std::memory_order_relaxed) != me) {
+        if (!s->lock.try_lock())
+            return false;
+        s->owner.store(me, std::memory_order_relaxed);
+    }
+    ++s->depth;
+    return true;
+}
+
+void CriticalSection::Leave() {
+    auto *s = static_cast<Section *>(impl);
+    if (--s->depth == 0) {
+        s->owner.store(nullptr, std::memory_order_relaxed);
+        s->lock.unlock();
+    }
+}
 
 void Sleep(uint32_t milliseconds) {
     struct timespec t = {static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1000000};

@@ -3,8 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstring>
 #include <string>
+#include <thread>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -123,6 +125,48 @@ TEST(OsCriticalSection, IsRecursive) {
     EXPECT_TRUE(cs.TryEnter());
     cs.Leave();
     cs.Leave();
+}
+
+TEST(OsCriticalSection, OtherThreadsWaitUntilTheLastLeave) {
+    os::CriticalSection cs;
+    auto otherEnters = [&cs] {
+        bool got = false;
+        std::thread other([&] {
+            got = cs.TryEnter();
+            if (got)
+                cs.Leave();
+        });
+        other.join();
+        return got;
+    };
+    cs.Enter();
+    cs.Enter();
+    EXPECT_TRUE(cs.TryEnter());
+    EXPECT_FALSE(otherEnters());
+    cs.Leave();
+    cs.Leave();
+    EXPECT_FALSE(otherEnters()) << "still held once";
+    cs.Leave();
+    EXPECT_TRUE(otherEnters());
+    // And the other way round: held by another thread, this one waits for it.
+    std::atomic<int> step(0);
+    std::thread holder([&] {
+        cs.Enter();
+        cs.Enter();
+        step = 1;
+        while (step != 2)
+            os::Sleep(1);
+        cs.Leave();
+        os::Sleep(50);
+        cs.Leave();
+    });
+    while (step != 1)
+        os::Sleep(1);
+    EXPECT_FALSE(cs.TryEnter());
+    step = 2;
+    cs.Enter(); // returns once the holder has left both times
+    cs.Leave();
+    holder.join();
 }
 
 TEST(OsTime, SystemTimeIsAFileTimeOfNow) {

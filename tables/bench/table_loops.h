@@ -1,11 +1,13 @@
 #pragma once
-// The loops the table benchmarks time: the engine through the client interface, and the bare system-call
-// protocol its stores and reads must make (the same locks, seeks, reads and writes).
+// The loops the table benchmarks time: the engine through the client interface, and the bare protocol its stores
+// and reads must follow: the same locks, seeks, reads and writes, and the same text conversions (a caller sets and
+// reads every value as text, and the engine converts it), by the same routines.
 #include "tables/table_testing.h"
 
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 namespace table_loops {
@@ -20,16 +22,27 @@ inline double Seconds(Clock::time_point since) { return std::chrono::duration<do
     std::exit(1);
 }
 
-// Stores n rows of three "%f" values (by the program's own route) through the engine; seconds taken.
+// Stores n rows of three "%f" values (by the program's own route) through the engine, each set on the new
+// record's own fields; seconds taken.
 inline double EngineStore(const std::string &path, uint32_t flags, int n) {
     iref<Table> table = table_testing::CreateThreeNumbers(path, flags);
     if (!table)
         Stop("creating the table");
     Clock::time_point start = Clock::now();
     bool stored = WithoutIOFailure([&]() {
-        for (int i = 0; i < n; ++i)
-            if (!table_testing::AppendRow(*table, i * 0.5, i * 1.5, i * 2.5))
+        for (int i = 0; i < n; ++i) {
+            iref<Table::Record> r = table->Records()->Append();
+            Table::FieldsCollection &f = *r->Fields();
+            const double values[3] = {i * 0.5, i * 1.5, i * 2.5};
+            for (uint32_t k = 0; k < 3; ++k) {
+                char text[400];
+                FormatFixed(values[k], text, sizeof text);
+                if (!f.ItemById(201 + k)->SetText(text))
+                    return false;
+            }
+            if (!r->Store())
                 return false;
+        }
         return true;
     });
     if (!stored)
@@ -37,7 +50,8 @@ inline double EngineStore(const std::string &path, uint32_t flags, int n) {
     return Seconds(start);
 }
 
-// Reads every row back (First ... Next, Text, atof by the program's own route); seconds taken.
+// Reads every row back (First ... Next, each value's text as CopyText gives it, the engine's text read for loops
+// over many records, then atof by the program's own route); seconds taken.
 inline double EngineRead(const std::string &path, uint32_t flags, int n) {
     iref<Table> table = OpenTable(nullptr, path.c_str(), flags);
     if (!table)
@@ -48,8 +62,11 @@ inline double EngineRead(const std::string &path, uint32_t flags, int n) {
     bool read = WithoutIOFailure([&]() {
         for (iref<Table::Record> r = table->Records()->First(); r; r = r->Next(), ++rows) {
             Table::FieldsCollection &f = *r->Fields();
-            sum += ParseAtof(f.ItemById(201)->Text().c_str()) + ParseAtof(f.ItemById(202)->Text().c_str()) +
-                   ParseAtof(f.ItemById(203)->Text().c_str());
+            for (uint32_t id = 201; id <= 203; ++id) {
+                char text[400];
+                f.ItemById(id)->CopyText(text, sizeof text);
+                sum += ParseAtof(text);
+            }
         }
         return true;
     });
@@ -59,20 +76,23 @@ inline double EngineRead(const std::string &path, uint32_t flags, int n) {
     return s;
 }
 
+// The file as the engine opens it: sharing reads and writes, for writing or (as a read-only table) for reading.
 struct RawFile {
-    explicit RawFile(const std::string &path)
-        : h(os::OpenFile(path.c_str(), os::kGenericRead | os::kGenericWrite, 3, os::kOpenAlways,
-                         os::kAttributeNormal)) {}
+    explicit RawFile(const std::string &path, bool write = true)
+        : h(os::OpenFile(path.c_str(), write ? os::kGenericRead | os::kGenericWrite : os::kGenericRead, 3,
+                         write ? os::kOpenAlways : os::kOpenExisting, os::kAttributeNormal | os::kFlagRandomAccess)) {}
     ~RawFile() { os::CloseHandle(h); }
     os::Handle h;
 };
 
 constexpr uint32_t kR = 24, kStart = 1024, kStamp = 292;
 
-// The calls one append makes: the whole-file lock (with its size check), the count, the row at the end (the
-// file already ends there, so no end-of-file call), unlock; then the stamp's lock, read, write and unlock, and
-// the last-write time. Without locks (an exclusive table) the locks and their size checks go.
-inline double ProtocolStore(const std::string &path, int n, bool locks) {
+// The work of one append: the row's three values as "%f" texts (the caller's) and each text read back into the
+// field (the engine's SetText); the whole-file lock (with its size check), the count, the row at the end (the
+// file already ends there, so no end-of-file call), unlock; then the stamp's lock, read, the system time, write
+// and unlock, and the last-write time. Without locks (an exclusive table) the locks and their size checks go.
+// `convert` false leaves the texts out: the file calls alone.
+inline double ProtocolStore(const std::string &path, int n, bool locks, bool convert = true) {
     RawFile f(path);
     uint8_t row[kR] = {};
     uint32_t stamp[3] = {}, done = 0;
@@ -81,6 +101,18 @@ inline double ProtocolStore(const std::string &path, int n, bool locks) {
     os::SetEndOfFile(f.h);
     Clock::time_point start = Clock::now();
     for (int i = 0; i < n; ++i) {
+        if (convert) {
+            const double values[3] = {i * 0.5, i * 1.5, i * 2.5};
+            for (int k = 0; k < 3; ++k) {
+                char text[400];
+                FormatFixed(values[k], text, sizeof text);
+                const char *end = nullptr;
+                double v = ParseReal(text, &end);
+                if (*end)
+                    Stop("reading a text back");
+                std::memcpy(row + 8 * k, &v, 8);
+            }
+        }
         if (locks) {
             os::GetFileSize(f.h, &size);
             os::LockFile(f.h, 0, 0, 0xFFFFFFFFu, 0);
@@ -95,6 +127,10 @@ inline double ProtocolStore(const std::string &path, int n, bool locks) {
         }
         os::SetFilePointer(f.h, kStamp + 8, os::kBegin, &at);
         os::ReadFile(f.h, stamp, 4, &done);
+        uint64_t now = os::SystemTimeAsFileTime();
+        stamp[0] = static_cast<uint32_t>(now);
+        stamp[1] = static_cast<uint32_t>(now >> 32);
+        ++stamp[2];
         os::SetFilePointer(f.h, kStamp, os::kBegin, &at);
         os::WriteFile(f.h, stamp, 12, &done);
         if (locks)
@@ -104,15 +140,23 @@ inline double ProtocolStore(const std::string &path, int n, bool locks) {
     return Seconds(start);
 }
 
-// The calls reading one row makes: count, seek, lock (with its size check), read, unlock.
-inline double ProtocolRead(const std::string &path, int n) {
-    RawFile f(path);
+// The work of reading one row: count (the step to the next row, then the row's own position check), seek, lock
+// (with its size check), read, unlock; then each of the three values as "%f" text (the engine's Text) and the
+// text's atof (the caller's). The rows are those of the file, from the first on, again from the first after the
+// last. `convert` false leaves the texts out: the file calls alone.
+inline double ProtocolRead(const std::string &path, int n, bool convert = true) {
+    RawFile f(path, false);
     uint8_t row[kR];
     uint32_t done = 0;
     uint64_t at = 0, size = 0;
+    os::GetFileSize(f.h, &size);
+    const uint32_t rows = size > kStart ? static_cast<uint32_t>((size - kStart) / kR) : 0;
+    if (rows == 0)
+        Stop("finding the rows");
+    double sum = 0;
     Clock::time_point start = Clock::now();
     for (int i = 0; i < n; ++i) {
-        uint32_t offset = kStart + (i % 1000) * kR;
+        uint32_t offset = kStart + (static_cast<uint32_t>(i) % rows) * kR;
         os::GetFileSize(f.h, &size);
         os::GetFileSize(f.h, &size);
         os::SetFilePointer(f.h, offset, os::kBegin, &at);
@@ -120,8 +164,19 @@ inline double ProtocolRead(const std::string &path, int n) {
         os::LockFile(f.h, offset, 0, kR, 0);
         os::ReadFile(f.h, row, kR, &done);
         os::UnlockFile(f.h, offset, 0, kR, 0);
+        if (convert)
+            for (int k = 0; k < 3; ++k) {
+                double v;
+                std::memcpy(&v, row + 8 * k, 8);
+                char text[400];
+                FormatFixed(v, text, sizeof text);
+                sum += ParseAtof(text);
+            }
     }
-    return Seconds(start);
+    double s = Seconds(start);
+    if (sum < 0)
+        Stop("reading the rows");
+    return s;
 }
 
 } // namespace table_loops
