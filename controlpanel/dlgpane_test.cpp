@@ -308,6 +308,26 @@ TEST(DlgPaneRepeat, AHoldReleasedOffTheButtonLeavesItsNextCommandAlone) {
     }
 }
 
+TEST(DlgPaneRepeat, AQuickSecondPressArrivingAsADoubleClickRepeatsLikeAnyPress) {
+    Frame f;
+    std::unique_ptr<DlgPane> zoom(MakePane(PaneZoom, f.view.window));
+    zoom->Show(SW_SHOW);
+    HWND up = zoom->Item(IDC_STEP_UP);
+    auto zooms = [&] { return f.view.Of(vm::Zoom).size(); };
+    SendMessageA(up, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageA(up, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    ASSERT_EQ(zooms(), 0u) << "the short first click issues nothing";
+    // Within the double-click time the second press on the same spot comes as a double click.
+    int repeats = 0;
+    SendMessageA(up, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
+    EXPECT_EQ(zoom->HeldButton(), IDC_STEP_UP);
+    ASSERT_TRUE(PumpUntil([&] { return repeats >= 2; }, 5000, zoom->Handle(), &repeats)) << "the hold repeats";
+    SendMessageA(up, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    PumpFor(Interval() * 3);
+    EXPECT_EQ(zooms(), static_cast<size_t>(repeats)) << "one command per repeat, none on release";
+    EXPECT_EQ(zoom->SwallowedButton(), 0);
+}
+
 TEST(DlgPaneRepeat, WithTheRealMouseAHoldDraggedOffTheButtonDropsNothingLater) {
     Frame f;
     std::unique_ptr<DlgPane> zoom(MakePane(PaneZoom, f.view.window));
