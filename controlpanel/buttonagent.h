@@ -11,7 +11,8 @@ class ButtonAgent : public DSubclassWindow {
     explicit ButtonAgent(HWND button, UINT report = 1425);
 
     // 31: WM_LBUTTONDOWN and WM_LBUTTONUP are first sent to the parent pane as `report` with
-    // MAKEWPARAM(mouse message, button id) and the button window; then the button's own handling.
+    // MAKEWPARAM(mouse message, button id) and the button window; then the button's own handling. A double click
+    // is reported as a press.
     LRESULT HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
 
   private:

@@ -108,8 +108,11 @@ LRESULT DlgPane::DialogMessage(UINT message, WPARAM wParam, LPARAM lParam) {
         ShowSubPane(static_cast<int>(wParam), reinterpret_cast<HWND>(lParam));
         return 1;
     case ButtonMouseMessage:
-        ButtonMouse(LOWORD(wParam), HIWORD(wParam));
+        ButtonMouse(LOWORD(wParam), HIWORD(wParam), reinterpret_cast<HWND>(lParam));
         return 1;
+    case WM_WINDOWPOSCHANGED:
+        ShownOrMoved(*reinterpret_cast<const WINDOWPOS *>(lParam));
+        break;
     }
     return DDialog::DialogMessage(message, wParam, lParam);
 }
@@ -138,8 +141,18 @@ void DlgPane::ShowSubPane(int mode, HWND subPane) {
         StartHideTimer(HideAfterOpening);
 }
 
-void DlgPane::ButtonMouse(UINT mouseMessage, int id) {
+void DlgPane::ShownOrMoved(const WINDOWPOS &pos) {
+    // Shown or moved by its opener or by the view: the user has just asked for this pane, so a hide timer from
+    // its last use must not take it away. The pane never shows or moves itself except in PopUp, which starts
+    // its own timer after showing.
+    if ((pos.flags & SWP_SHOWWINDOW) || !(pos.flags & SWP_NOMOVE))
+        StopHideTimer();
+}
+
+void DlgPane::ButtonMouse(UINT mouseMessage, int id, HWND button) {
     if (mouseMessage == WM_LBUTTONDOWN) {
+        // Any click of an earlier release has come and gone by now (a button sends it while handling the up).
+        swallowedButton = 0;
         heldButton = id;
         if (!repeatTimer) {
             DWORD speed = 0;
@@ -149,7 +162,10 @@ void DlgPane::ButtonMouse(UINT mouseMessage, int id) {
             repeatTimer = new DTimer(Handle(), RepeatTimerId, static_cast<UINT>(ms));
         }
     } else if (mouseMessage == WM_LBUTTONUP) {
-        swallowedButton = heldButton;
+        // Read before the button handles the up: only a button still pushed sends its click, so one released
+        // off the button must not leave the next command of that id to be dropped.
+        const bool clickFollows = button && (SendMessageA(button, BM_GETSTATE, 0, 0) & BST_PUSHED);
+        swallowedButton = clickFollows ? heldButton : 0;
         heldButton = 0;
         repeatTimer = nullptr;
     }

@@ -66,7 +66,8 @@ class DlgPane : public DDialog {
   private:
     void Activated();
     void ShowSubPane(int mode, HWND subPane);
-    void ButtonMouse(UINT mouseMessage, int id);
+    void ShownOrMoved(const WINDOWPOS &pos);
+    void ButtonMouse(UINT mouseMessage, int id, HWND button);
 
     HWND target;
     ptr<DTimer> hideTimer;

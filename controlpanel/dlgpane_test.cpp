@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -26,6 +27,50 @@ void PumpUntil(DWORD deadline) {
     const LONG left = static_cast<LONG>(deadline - GetTickCount());
     if (left > 0)
         PumpFor(static_cast<DWORD>(left));
+}
+
+// Dispatches this thread's messages until `done` holds or `timeout` ms have passed; false on the timeout.
+// `repeats`, when given, counts the repeat timer messages that reached `pane`.
+bool PumpUntil(const std::function<bool()> &done, DWORD timeout, HWND pane = nullptr, int *repeats = nullptr) {
+    const DWORD start = GetTickCount();
+    MSG msg;
+    while (!done()) {
+        if (GetTickCount() - start >= timeout)
+            return false;
+        while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (repeats && msg.hwnd == pane && msg.message == WM_TIMER && msg.wParam == DlgPane::RepeatTimerId)
+                ++*repeats;
+            TranslateMessage(&msg);
+            DispatchMessageA(&msg);
+            if (done())
+                return true;
+        }
+        Sleep(1);
+    }
+    return true;
+}
+
+// A right click at client point (x, y) of `window`; its default handling asks for the context menu.
+void RightClick(HWND window, int x, int y) {
+    SendMessageA(window, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
+    SendMessageA(window, WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+void LeftClick(HWND window, int x, int y) {
+    SendMessageA(window, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+}
+
+// Real mouse input: the pointer to screen point `to`, then the left button down or up there.
+void RealMouse(POINT to, DWORD button) {
+    INPUT in[2] = {};
+    in[0].type = INPUT_MOUSE;
+    in[0].mi.dx = MulDiv(to.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    in[0].mi.dy = MulDiv(to.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    in[1].type = INPUT_MOUSE;
+    in[1].mi.dwFlags = button;
+    SendInput(button ? 2 : 1, in, sizeof(INPUT));
 }
 
 SIZE IconSize(HICON icon) {
@@ -221,6 +266,106 @@ TEST(DlgPaneRepeat, AClickShorterThanOneIntervalIssuesNothing) {
     EXPECT_EQ(f.view.Of(vm::Zoom).back(), (Sent{vm::Zoom, 0, 0}));
 }
 
+TEST(DlgPaneRepeat, AHoldReleasedOffTheButtonLeavesItsNextCommandAlone) {
+    // Released off the button, a hold ends without the button's click: nothing is to be dropped, so the next
+    // command of that button counts, whether the space bar presses it or the next hold repeats it.
+    for (const bool spaceBar : {true, false}) {
+        const char *next = spaceBar ? "the space bar" : "the next hold";
+        Frame f;
+        std::unique_ptr<DlgPane> zoom(MakePane(PaneZoom, f.view.window));
+        zoom->Show(SW_SHOW);
+        HWND up = zoom->Item(IDC_STEP_UP);
+        RECT rc;
+        GetClientRect(up, &rc);
+        const LPARAM inside = MAKELPARAM(2, 2);
+        const LPARAM outside = MAKELPARAM(rc.right + 10, rc.bottom + 10);
+        auto zooms = [&] { return f.view.Of(vm::Zoom).size(); };
+
+        SendMessageA(up, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+        ASSERT_TRUE(PumpUntil([&] { return zooms() >= 1; }, 5000)) << "the hold repeats";
+        SendMessageA(up, WM_MOUSEMOVE, MK_LBUTTON, outside);
+        ASSERT_FALSE(SendMessageA(up, BM_GETSTATE, 0, 0) & BST_PUSHED) << "off the button it pops out";
+        SendMessageA(up, WM_LBUTTONUP, 0, outside);
+        const size_t held = zooms();
+        EXPECT_FALSE(zoom->RepeatTimerRunning());
+        EXPECT_EQ(zoom->SwallowedButton(), 0) << next;
+
+        if (spaceBar) {
+            SendMessageA(up, WM_KEYDOWN, VK_SPACE, 0);
+            SendMessageA(up, WM_KEYUP, VK_SPACE, 0);
+            EXPECT_EQ(zooms(), held + 1) << "the press of " << next << " counts";
+        } else {
+            int repeats = 0;
+            SendMessageA(up, WM_LBUTTONDOWN, MK_LBUTTON, inside);
+            ASSERT_TRUE(PumpUntil([&] { return repeats >= 2; }, 5000, zoom->Handle(), &repeats));
+            EXPECT_EQ(zooms(), held + repeats) << "every repeat of " << next << " counts";
+            SendMessageA(up, WM_LBUTTONUP, 0, inside);
+            EXPECT_EQ(zooms(), held + repeats) << "and its release inside adds none";
+            EXPECT_EQ(zoom->SwallowedButton(), 0);
+        }
+        for (const Sent &s : f.view.Of(vm::Zoom))
+            EXPECT_EQ(s.wParam, 1u);
+    }
+}
+
+TEST(DlgPaneRepeat, AQuickSecondPressArrivingAsADoubleClickRepeatsLikeAnyPress) {
+    Frame f;
+    std::unique_ptr<DlgPane> zoom(MakePane(PaneZoom, f.view.window));
+    zoom->Show(SW_SHOW);
+    HWND up = zoom->Item(IDC_STEP_UP);
+    auto zooms = [&] { return f.view.Of(vm::Zoom).size(); };
+    SendMessageA(up, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+    SendMessageA(up, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    ASSERT_EQ(zooms(), 0u) << "the short first click issues nothing";
+    // Within the double-click time the second press on the same spot comes as a double click.
+    int repeats = 0;
+    SendMessageA(up, WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(2, 2));
+    EXPECT_EQ(zoom->HeldButton(), IDC_STEP_UP);
+    ASSERT_TRUE(PumpUntil([&] { return repeats >= 2; }, 5000, zoom->Handle(), &repeats)) << "the hold repeats";
+    SendMessageA(up, WM_LBUTTONUP, 0, MAKELPARAM(2, 2));
+    PumpFor(Interval() * 3);
+    EXPECT_EQ(zooms(), static_cast<size_t>(repeats)) << "one command per repeat, none on release";
+    EXPECT_EQ(zoom->SwallowedButton(), 0);
+}
+
+TEST(DlgPaneRepeat, WithTheRealMouseAHoldDraggedOffTheButtonDropsNothingLater) {
+    Frame f;
+    std::unique_ptr<DlgPane> zoom(MakePane(PaneZoom, f.view.window));
+    SetWindowPos(zoom->Handle(), HWND_TOPMOST, 300, 300, 0, 0, SWP_NOSIZE | SWP_SHOWWINDOW);
+    SetForegroundWindow(zoom->Handle());
+    HWND up = zoom->Item(IDC_STEP_UP);
+    RECT r;
+    GetWindowRect(up, &r);
+    const POINT on{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    RECT pane;
+    zoom->WindowRect(pane);
+    const POINT off{pane.right + 40, pane.bottom + 40};
+    auto zooms = [&] { return f.view.Of(vm::Zoom).size(); };
+    auto pushed = [&] { return (SendMessageA(up, BM_GETSTATE, 0, 0) & BST_PUSHED) != 0; };
+
+    RealMouse(on, MOUSEEVENTF_LEFTDOWN);
+    ASSERT_TRUE(PumpUntil([&] { return zooms() >= 1; }, 5000)) << "the hold repeats";
+    RealMouse(off, 0);
+    ASSERT_TRUE(PumpUntil([&] { return !pushed(); }, 5000)) << "dragged off, the button pops out";
+    RealMouse(off, MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(PumpUntil([&] { return !zoom->RepeatTimerRunning(); }, 5000));
+    EXPECT_EQ(zoom->SwallowedButton(), 0);
+    const size_t held = zooms();
+
+    // The next hold, away from the first press so that it is not a double-click: every repeat counts, and its
+    // release on the button adds nothing.
+    const POINT again{r.left + 2, r.top + 2};
+    ASSERT_GT(on.x - again.x, GetSystemMetrics(SM_CXDOUBLECLK));
+    int repeats = 0;
+    RealMouse(again, MOUSEEVENTF_LEFTDOWN);
+    ASSERT_TRUE(PumpUntil([&] { return repeats >= 2; }, 5000, zoom->Handle(), &repeats));
+    EXPECT_EQ(zooms(), held + repeats);
+    RealMouse(again, MOUSEEVENTF_LEFTUP);
+    ASSERT_TRUE(PumpUntil([&] { return !zoom->RepeatTimerRunning(); }, 5000, zoom->Handle(), &repeats));
+    ASSERT_TRUE(PumpUntil([&] { return zoom->SwallowedButton() == 0; }, 5000)) << "the button's click was dropped";
+    EXPECT_EQ(zooms(), held + repeats);
+}
+
 TEST(DlgPane, ActivationBringsThePointerIntoThePane) {
     Frame f;
     std::unique_ptr<DlgPane> pane(MakePane(PaneSpecial, f.view.window));
@@ -262,5 +407,83 @@ TEST(ViewControlPanel, TheViewMakesTheRootPaneAndAllPanesOnItsFirstMessage) {
         EXPECT_EQ(r.top, 80);
     }
     EXPECT_FALSE(IsWindow(root)) << "the panes go with the view";
+    ThreeDView::SetControlPanelFactory(nullptr);
+}
+
+TEST(ViewControlPanel, TheRootShownAgainByTheViewIsNotHiddenByAnOldTimer) {
+    // After opening a sub-pane the root counts four seconds to hide; the user bringing it back through the view
+    // asks for it anew, so it stays.
+    InstallControlPanel();
+    {
+        ViewWindow vw(400, 300);
+        PumpFor(50); // the posted 1231
+        auto *root = dynamic_cast<ControlPanel *>(static_cast<WindowPort *>(vw.view->controlPanel));
+        ASSERT_TRUE(root);
+        struct Case {
+            const char *how;
+            void (*bringBack)(HWND view);
+        };
+        const Case cases[] = {
+            {"a right click elsewhere while it is up", [](HWND v) { RightClick(v, 200, 150); }},
+            {"a click in the view hides it, a right click on the same spot shows it",
+             [](HWND v) {
+                 LeftClick(v, 5, 5);
+                 RightClick(v, 120, 80);
+             }},
+            {"a click in the view hides it, the menu key shows it",
+             [](HWND v) {
+                 LeftClick(v, 5, 5);
+                 SendMessageA(v, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(v), -1);
+             }},
+        };
+        DWORD opened = 0;
+        for (const Case &c : cases) {
+            RightClick(vw.window, 120, 80);
+            ASSERT_TRUE(root->IsVisible()) << c.how;
+            root->Send(WM_COMMAND, MAKEWPARAM(IDC_OPEN_DISPLAY, BN_CLICKED), 0);
+            ASSERT_TRUE(PumpUntil([&] { return root->HideTimerRunning(); }, 2000)) << c.how;
+            opened = GetTickCount();
+            c.bringBack(vw.window);
+            EXPECT_TRUE(root->IsVisible()) << c.how;
+            EXPECT_FALSE(root->HideTimerRunning()) << c.how;
+        }
+        PumpUntil(opened + DlgPane::HideAfterOpening + 600);
+        EXPECT_TRUE(root->IsVisible()) << "still there after the four seconds";
+        EXPECT_TRUE(root->subPanes[PaneDisplay]->IsVisible());
+    }
+    ThreeDView::SetControlPanelFactory(nullptr);
+}
+
+TEST(ViewControlPanel, WithTheRealMouseTheRootShownAgainStays) {
+    InstallControlPanel();
+    {
+        ViewWindow vw(800, 600);
+        SetWindowPos(vw.window, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
+        SetForegroundWindow(vw.window);
+        PumpFor(50); // the posted 1231
+        auto *root = dynamic_cast<ControlPanel *>(static_cast<WindowPort *>(vw.view->controlPanel));
+        ASSERT_TRUE(root);
+        auto rightClick = [](POINT at) {
+            RealMouse(at, MOUSEEVENTF_RIGHTDOWN);
+            RealMouse(at, MOUSEEVENTF_RIGHTUP);
+        };
+        auto at = [&](POINT p) {
+            RECT r;
+            root->WindowRect(r);
+            return root->IsVisible() && r.left == p.x && r.top == p.y;
+        };
+        const POINT first{20, 20};
+        const POINT second{700, 500};
+        rightClick(first);
+        ASSERT_TRUE(PumpUntil([&] { return at(first); }, 5000)) << "a right click shows the root at the pointer";
+        root->Send(WM_COMMAND, MAKEWPARAM(IDC_OPEN_DISPLAY, BN_CLICKED), 0);
+        ASSERT_TRUE(PumpUntil([&] { return root->HideTimerRunning(); }, 2000));
+        const DWORD opened = GetTickCount();
+        ASSERT_EQ(WindowFromPoint(second), vw.window) << "the second click lands in the view";
+        rightClick(second);
+        ASSERT_TRUE(PumpUntil([&] { return at(second); }, 5000)) << "shown again at the pointer";
+        PumpUntil(opened + DlgPane::HideAfterOpening + 600);
+        EXPECT_TRUE(at(second)) << "still there after the four seconds";
+    }
     ThreeDView::SetControlPanelFactory(nullptr);
 }
