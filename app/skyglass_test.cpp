@@ -107,20 +107,25 @@ TEST_F(MainWindowTest, AttachingLaysOutTheViewAndTitlesTheFrame) {
 }
 
 // The frame's activation puts the panes on top again once it is done (Wine raises an activated frame above
-// them); losing the activation leaves them alone.
+// them); losing the activation leaves them alone. The post itself is looked for in the view's queue: the
+// application's activation (WM_ACTIVATEAPP, which another program on the desktop may change at any time) sends
+// the same message.
 TEST_F(MainWindowTest, ActivationPutsThePanesOnTopAgain) {
     for (WPARAM state : {WPARAM(WA_ACTIVE), WPARAM(WA_CLICKACTIVE), WPARAM(WA_INACTIVE)}) {
         Pump();
-        view->log.clear();
         SendMessageA(frame, WM_ACTIVATE, state, 0);
-        EXPECT_EQ(view->CountOf(vm::SetListenersTopmost), 0) << "posted, not sent";
-        Pump();
+        MSG posted;
+        const bool waiting =
+            PeekMessageA(&posted, view->Handle(), vm::SetListenersTopmost, vm::SetListenersTopmost, PM_NOREMOVE);
         if (state == WA_INACTIVE) {
-            EXPECT_EQ(view->CountOf(vm::SetListenersTopmost), 0);
+            EXPECT_FALSE(waiting);
             continue;
         }
-        ASSERT_EQ(view->CountOf(vm::SetListenersTopmost), 1) << state;
-        EXPECT_EQ(view->LastOf(vm::SetListenersTopmost)->wParam, 1u);
+        ASSERT_TRUE(waiting) << state;
+        EXPECT_EQ(posted.wParam, 1u);
+        view->log.clear();
+        Pump();
+        ASSERT_GE(view->CountOf(vm::SetListenersTopmost), 1) << "the post reaches the view";
     }
 }
 
