@@ -1,8 +1,8 @@
 #include "view/viewmodel.h"
 
 #include "view/movement.h"
-#include "view/wholespace.h"
 #include "view/viewmessages.h"
+#include "view/wholespace.h"
 
 ThreeDViewModel::ThreeDViewModel() : mainGroup(this), visibleStars(false, 16) {}
 

@@ -17,8 +17,8 @@ class ThreeDViewModel {
     using VisGroup = StarVisGroup;
 
     ThreeDViewModel();
-    ThreeDViewModel(const ThreeDViewModel&) = delete;
-    ThreeDViewModel& operator=(const ThreeDViewModel&) = delete;
+    ThreeDViewModel(const ThreeDViewModel &) = delete;
+    ThreeDViewModel &operator=(const ThreeDViewModel &) = delete;
     virtual ~ThreeDViewModel();
 
     // Records a motion just applied to mainGroup's stars: position and rotation, the read-out and motion texts,
