@@ -36,28 +36,12 @@ PanelZoom::PanelZoom(HWND target) : DlgPane(target, DLG_ZOOM) {}
 
 LRESULT PanelZoom::InitDialog() {
     const LRESULT result = DlgPane::InitDialog();
-    SetButtonIcon(IDC_STEP_UP, ICO_UP, 10, 10);
-    SetButtonIcon(IDC_STEP_RESET, ICO_RESET, 10, 10);
-    SetButtonIcon(IDC_STEP_DOWN, ICO_DOWN, 10, 10);
-    MakeRepeating(IDC_STEP_UP);
-    MakeRepeating(IDC_STEP_DOWN);
+    SetUpStepButtons(ICO_DOWN, ICO_UP);
     return result;
 }
 
 LRESULT PanelZoom::Command(int code, int id, HWND control) {
-    switch (id) {
-    case IDC_STEP_UP:
-        SendTarget(vm::Zoom, 1);
-        return TRUE;
-    case IDC_STEP_RESET:
-        SendTarget(vm::Zoom, 0);
-        return TRUE;
-    case IDC_STEP_DOWN:
-        SendTarget(vm::Zoom, static_cast<WPARAM>(-1));
-        return TRUE;
-    default:
-        return DlgPane::Command(code, id, control);
-    }
+    return SendStep(id, vm::Zoom) ? TRUE : DlgPane::Command(code, id, control);
 }
 
 PanelWindow::PanelWindow(HWND target) : DlgPane(target, DLG_WINDOW) {}

@@ -44,6 +44,33 @@ void DlgPane::MakeRepeating(int id) {
         new ButtonAgent(button, ButtonMouseMessage); // deleted by the library with its button
 }
 
+void DlgPane::SetUpStepButtons(const char *downIcon, const char *upIcon) {
+    SetButtonIcon(IDC_STEP_DOWN, downIcon, 10, 10);
+    SetButtonIcon(IDC_STEP_RESET, ICO_RESET, 10, 10);
+    SetButtonIcon(IDC_STEP_UP, upIcon, 10, 10);
+    MakeRepeating(IDC_STEP_DOWN);
+    MakeRepeating(IDC_STEP_UP);
+}
+
+bool DlgPane::SendStep(int id, UINT message) const {
+    WPARAM step;
+    switch (id) {
+    case IDC_STEP_UP:
+        step = 1;
+        break;
+    case IDC_STEP_RESET:
+        step = 0;
+        break;
+    case IDC_STEP_DOWN:
+        step = static_cast<WPARAM>(-1);
+        break;
+    default:
+        return false;
+    }
+    SendTarget(message, step);
+    return true;
+}
+
 void DlgPane::StartHideTimer(UINT ms) { hideTimer = new DTimer(Handle(), HideTimerId, ms); }
 
 LRESULT DlgPane::InitDialog() {

@@ -52,6 +52,11 @@ class DlgPane : public DDialog {
     void SetButtonIcon(int id, const char *name, int w, int h);
     // Makes button `id` repeat its command while it is held.
     void MakeRepeating(int id);
+    // The three step buttons (down, reset, up): their icons, and the outer two repeating.
+    void SetUpStepButtons(const char *downIcon, const char *upIcon);
+    // A step button's command sent to the target as `message` with 1 (up), 0 (reset) or -1 (down); false for
+    // any other control.
+    bool SendStep(int id, UINT message) const;
     bool IsChecked(int id) { return SendItem(id, BM_GETCHECK) == BST_CHECKED; }
     void SetChecked(int id, bool checked) { SendItem(id, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED); }
     // Sends `message` to the target view.

@@ -21,32 +21,19 @@ LRESULT PanelPaste::InitDialog() {
     const LRESULT result = DlgPane::InitDialog();
     for (int i = 0; i < 3; ++i)
         kinds[i] = new ButtonPort(Handle(), pasteKinds[i].id, this);
-    SetButtonIcon(IDC_STEP_DOWN, ICO_LEFT, 10, 10);
-    SetButtonIcon(IDC_STEP_RESET, ICO_RESET, 10, 10);
-    SetButtonIcon(IDC_STEP_UP, ICO_RIGHT, 10, 10);
-    MakeRepeating(IDC_STEP_DOWN);
-    MakeRepeating(IDC_STEP_UP);
+    SetUpStepButtons(ICO_LEFT, ICO_RIGHT);
     return result;
 }
 
 LRESULT PanelPaste::Command(int code, int id, HWND control) {
     if (code != 0)
         return DlgPane::Command(code, id, control);
-    switch (id) {
-    case IDOK:
-    case IDCANCEL:
+    if (id == IDOK || id == IDCANCEL) {
         SendTarget(WM_COMMAND, MAKEWPARAM(id, 0), 0);
         return TRUE;
-    case IDC_STEP_UP:
-        SendTarget(vm::PasteScale, 1);
-        return TRUE;
-    case IDC_STEP_RESET:
-        SendTarget(vm::PasteScale, 0);
-        return TRUE;
-    case IDC_STEP_DOWN:
-        SendTarget(vm::PasteScale, static_cast<WPARAM>(-1));
-        return TRUE;
     }
+    if (SendStep(id, vm::PasteScale))
+        return TRUE;
     for (const PasteKind &k : pasteKinds) {
         if (k.id == id) {
             SendTarget(vm::Paste, k.kind);

@@ -106,11 +106,7 @@ LRESULT PanelStars::InitDialog() {
     const unsigned off = static_cast<unsigned>(SendTarget(vm::GetStarDisplay, vm::ColorOff | vm::BrightnessOff));
     SetChecked(IDC_STAR_COLOR, !(off & vm::ColorOff));
     SetChecked(IDC_STAR_BRIGHTNESS, !(off & vm::BrightnessOff));
-    SetButtonIcon(IDC_STEP_DOWN, ICO_LEFT, 10, 10);
-    SetButtonIcon(IDC_STEP_RESET, ICO_RESET, 10, 10);
-    SetButtonIcon(IDC_STEP_UP, ICO_RIGHT, 10, 10);
-    MakeRepeating(IDC_STEP_DOWN);
-    MakeRepeating(IDC_STEP_UP);
+    SetUpStepButtons(ICO_LEFT, ICO_RIGHT);
     return result;
 }
 
@@ -122,17 +118,8 @@ LRESULT PanelStars::Command(int code, int id, HWND control) {
     case IDC_STAR_BRIGHTNESS:
         SendTarget(vm::SetStarDisplay, vm::BrightnessOff, IsChecked(id) ? 0 : vm::BrightnessOff);
         return TRUE;
-    case IDC_STEP_RESET:
-        SendTarget(vm::StarSize, 0);
-        return TRUE;
-    case IDC_STEP_UP:
-        SendTarget(vm::StarSize, 1);
-        return TRUE;
-    case IDC_STEP_DOWN:
-        SendTarget(vm::StarSize, static_cast<WPARAM>(-1));
-        return TRUE;
     default:
-        return DlgPane::Command(code, id, control);
+        return SendStep(id, vm::StarSize) ? TRUE : DlgPane::Command(code, id, control);
     }
 }
 
