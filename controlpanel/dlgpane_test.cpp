@@ -61,16 +61,10 @@ void LeftClick(HWND window, int x, int y) {
     SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
-// Real mouse input: the pointer to screen point `to`, then the left button down or up there.
+// Real mouse input: the pointer to screen point `to`, with the left button down or up there.
 void RealMouse(POINT to, DWORD button) {
-    INPUT in[2] = {};
-    in[0].type = INPUT_MOUSE;
-    in[0].mi.dx = MulDiv(to.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    in[0].mi.dy = MulDiv(to.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    in[0].mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    in[1].type = INPUT_MOUSE;
-    in[1].mi.dwFlags = button;
-    SendInput(button ? 2 : 1, in, sizeof(INPUT));
+    INPUT in = MouseInputAt(to, button);
+    SendInput(1, &in, sizeof(INPUT));
 }
 
 SIZE IconSize(HICON icon) {

@@ -1,6 +1,6 @@
 #pragma once
-// Hidden windows for the tests of this folder: a top-level "STATIC" parent that records nothing and gets
-// destroyed at scope end.
+// Helpers for tests with real windows: hidden windows (a top-level "STATIC" parent that records nothing and gets
+// destroyed at scope end), real mouse input and message pumping.
 #include <windows.h>
 
 class ScopedWindow {
@@ -21,6 +21,21 @@ class ScopedWindow {
   private:
     HWND window;
 };
+
+// Real mouse input moving the pointer to screen point `screen`, with `buttons` (MOUSEEVENTF_LEFTDOWN, ...) in the
+// same event, so that a button lands where it was meant to even if something moves the pointer in between.
+// Absolute coordinates run from 0 to 65535 across the primary screen; Wine takes the pixel as dx * width / 65536
+// rounded down, so the smallest dx that reaches the pixel is exact (the rounding Windows documents lands a pixel
+// short now and then).
+inline INPUT MouseInputAt(POINT screen, DWORD buttons = 0) {
+    INPUT in{};
+    in.type = INPUT_MOUSE;
+    const LONG width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    in.mi.dx = static_cast<LONG>((screen.x * 65536LL + width - 1) / width);
+    in.mi.dy = static_cast<LONG>((screen.y * 65536LL + height - 1) / height);
+    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE | buttons;
+    return in;
+}
 
 // Dispatches every message of this thread for `milliseconds`.
 inline void PumpFor(DWORD milliseconds) {

@@ -1,5 +1,6 @@
 #include "tools/e2e/session.h"
 
+#include "foundation/testwindows.h"
 #include "view/viewmessages.h"
 
 #include <algorithm>
@@ -326,16 +327,7 @@ void Session::Drag(const std::vector<POINT> &points) {
 }
 
 void Session::Mouse(POINT screen, Button button) {
-    INPUT in{};
-    in.type = INPUT_MOUSE;
-    // Absolute coordinates run from 0 to 65535 across the primary screen; Wine takes the pixel as dx * width /
-    // 65536 rounded down, so the smallest dx that reaches the pixel is exact (the rounding Windows documents lands
-    // a pixel short now and then).
-    in.mi.dx =
-        static_cast<LONG>((screen.x * 65536LL + GetSystemMetrics(SM_CXSCREEN) - 1) / GetSystemMetrics(SM_CXSCREEN));
-    in.mi.dy =
-        static_cast<LONG>((screen.y * 65536LL + GetSystemMetrics(SM_CYSCREEN) - 1) / GetSystemMetrics(SM_CYSCREEN));
-    in.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    INPUT in = MouseInputAt(screen);
     if (button == Button::Down)
         in.mi.dwFlags |= MOUSEEVENTF_LEFTDOWN;
     else if (button == Button::Up)
