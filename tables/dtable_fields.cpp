@@ -1,7 +1,7 @@
 #include "tables/dtable_fields.h"
 
+#include "foundation/shared_body.h"
 #include "tables/number_text.h"
-#include "tables/shared_body.h"
 
 #include <cctype>
 #include <cstdlib>

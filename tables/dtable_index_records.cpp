@@ -1,9 +1,9 @@
 #include "tables/dtable_index_records.h"
 
+#include "foundation/shared_body.h"
 #include "foundation/text.h"
 #include "tables/dtable_indexes.h"
 #include "tables/index_fields.h"
-#include "tables/shared_body.h"
 
 #include <algorithm>
 #include <cstring>

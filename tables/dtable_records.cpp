@@ -1,7 +1,7 @@
 #include "tables/dtable_records.h"
 
+#include "foundation/shared_body.h"
 #include "tables/dtable_indexes.h"
-#include "tables/shared_body.h"
 
 #include <algorithm>
 #include <atomic>
