@@ -45,48 +45,34 @@ DFile *DFile::Open(const char *path, uint32_t access, uint32_t share, uint32_t c
 }
 
 // A transfer that meets another process's byte-range lock (Windows enforces them) waits for the lock to pass
-// and goes on, as DFile::Lock does; any other failure is the I/O failure.
-template <class Transfer> static uint32_t RetryingPassingLocks(uint32_t n, Transfer transfer) {
-    uint32_t total = 0;
+// and goes on, as DFile::Lock does; any other failure is the I/O failure. `total` bytes went before.
+template <class Transfer> static uint32_t RetryingPassingLocks(uint32_t n, uint32_t total, Transfer transfer) {
     for (;;) {
+        if (os::LastError() != os::error::LockViolation)
+            ThrowIOFailure();
+        os::Sleep(static_cast<uint32_t>(std::rand() % 10));
         uint32_t done = 0;
         if (transfer(total, n - total, &done))
             return total + done;
         total += done;
-        if (os::LastError() != os::error::LockViolation)
-            ThrowIOFailure();
-        os::Sleep(static_cast<uint32_t>(std::rand() % 10));
     }
 }
 
-uint32_t DFile::Read(void *buffer, uint32_t n) {
-    return RetryingPassingLocks(n, [&](uint32_t at, uint32_t count, uint32_t *done) {
-        return os::ReadFile(handle.Get(), static_cast<uint8_t *>(buffer) + at, count, done);
+uint32_t DFile::ReadOn(void *buffer, uint32_t n, uint32_t done) {
+    return RetryingPassingLocks(n, done, [&](uint32_t at, uint32_t count, uint32_t *moved) {
+        return os::ReadFile(handle.Get(), static_cast<uint8_t *>(buffer) + at, count, moved);
     });
 }
 
-uint32_t DFile::Write(const void *buffer, uint32_t n) {
-    return RetryingPassingLocks(n, [&](uint32_t at, uint32_t count, uint32_t *done) {
-        return os::WriteFile(handle.Get(), static_cast<const uint8_t *>(buffer) + at, count, done);
+uint32_t DFile::WriteOn(const void *buffer, uint32_t n, uint32_t done) {
+    return RetryingPassingLocks(n, done, [&](uint32_t at, uint32_t count, uint32_t *moved) {
+        return os::WriteFile(handle.Get(), static_cast<const uint8_t *>(buffer) + at, count, moved);
     });
 }
 
-int64_t DFile::Seek(int64_t position, int origin) {
-    uint64_t reached = 0;
-    if (!os::SetFilePointer(handle.Get(), position, origin, &reached)) {
-        os::DebugHook();
-        return -1;
-    }
-    return static_cast<int64_t>(reached);
-}
-
-int64_t DFile::Size() {
-    uint64_t size = 0;
-    if (!os::GetFileSize(handle.Get(), &size)) {
-        os::DebugHook();
-        return -1;
-    }
-    return static_cast<int64_t>(size);
+int64_t DFile::Failed() {
+    os::DebugHook();
+    return -1;
 }
 
 int64_t DFile::Truncate(int64_t position) {

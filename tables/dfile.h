@@ -69,14 +69,26 @@ class DFile {
 
     // Reads up to n bytes at the current position; returns the count (short at end of file). A read that meets
     // another process's byte-range lock waits until the lock has passed; any other failure throws.
-    uint32_t Read(void *buffer, uint32_t n);
+    uint32_t Read(void *buffer, uint32_t n) {
+        uint32_t done = 0;
+        return os::ReadFile(handle.Get(), buffer, n, &done) ? done : ReadOn(buffer, n, done);
+    }
     // Writes n bytes; returns the count. Waits out other processes' locks as Read does; throws on failure.
-    uint32_t Write(const void *buffer, uint32_t n);
+    uint32_t Write(const void *buffer, uint32_t n) {
+        uint32_t done = 0;
+        return os::WriteFile(handle.Get(), buffer, n, &done) ? done : WriteOn(buffer, n, done);
+    }
     // Returns the new position, or -1 (after the debug hook) on failure.
-    int64_t Seek(int64_t position, int origin = os::kBegin);
+    int64_t Seek(int64_t position, int origin = os::kBegin) {
+        uint64_t reached = 0;
+        return os::SetFilePointer(handle.Get(), position, origin, &reached) ? static_cast<int64_t>(reached) : Failed();
+    }
     int64_t Position() { return Seek(0, os::kCurrent); }
     // The file size, or -1 (after the debug hook).
-    int64_t Size();
+    int64_t Size() {
+        uint64_t size = 0;
+        return os::GetFileSize(handle.Get(), &size) ? static_cast<int64_t>(size) : Failed();
+    }
     // Ends the file at `position` (shorter or longer) and returns the new size. Throws if that fails.
     int64_t Truncate(int64_t position);
     // Sets delete-on-close and returns the previous value.
@@ -122,6 +134,12 @@ class DFile {
     struct Range {
         uint32_t offsetLow, offsetHigh, length;
     };
+    // Read and Write after a first transfer that failed having moved `done` bytes: waits out other processes'
+    // locks, throws on any other failure.
+    uint32_t ReadOn(void *buffer, uint32_t n, uint32_t done);
+    uint32_t WriteOn(const void *buffer, uint32_t n, uint32_t done);
+    // A failed query's -1, after the debug hook.
+    static int64_t Failed();
     // Takes the lock (every step but the holder's making): `hold` enters the section for each attempt and, on
     // success, keeps it entered; false after the debug box.
     template <class Hold> bool TakeRange(int64_t offset, uint32_t length, Range *range, Hold &hold);

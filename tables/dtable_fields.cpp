@@ -51,6 +51,7 @@ long double LoadExtended(const uint8_t *data) {
 DTable::FieldLayout::FieldLayout(const std::vector<DescriptorBytes> &fields) : descriptors(fields) {
     for (const auto &d : descriptors) {
         offsets.push_back(recordLength);
+        ids.push_back(d.Field().id);
         recordLength += d.Field().length;
     }
 }
@@ -334,6 +335,14 @@ iref<Table::Field> DTable::FieldsCollection::Item(uint32_t ordinal) {
 }
 
 iref<Table::Field> DTable::FieldsCollection::At(uint32_t i) {
+    if (i >= kKept)
+        return Make(i);
+    if (!kept[i])
+        kept[i] = Make(i);
+    return *kept[i];
+}
+
+iref<Table::Field> DTable::FieldsCollection::Make(uint32_t i) {
     const KTBL_FieldDesc *d = &layout->Descriptor(i);
     uint64_t offset = layout->Offset(i);
     switch (d->type) {
@@ -353,8 +362,9 @@ iref<Table::Field> DTable::FieldsCollection::At(uint32_t i) {
 }
 
 iref<Table::Field> DTable::FieldsCollection::ItemById(uint32_t id) {
-    for (uint32_t i = 0, n = layout->Count(); i < n; ++i)
-        if (layout->Descriptor(i).id == id)
+    const std::vector<uint32_t> &ids = layout->Ids();
+    for (uint32_t i = 0, n = static_cast<uint32_t>(ids.size()); i < n; ++i)
+        if (ids[i] == id)
             return At(i);
     return iref<Table::Field>();
 }

@@ -6,6 +6,7 @@
 #include "tables/ktbl_file.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // The table's field descriptors in record order, with each field's offset and the record length.
@@ -17,11 +18,14 @@ class DTable::FieldLayout {
     // REQUIRES: i < Count() (0-based).
     const KTBL_FieldDesc &Descriptor(uint32_t i) const { return descriptors[i].Field(); }
     uint64_t Offset(uint32_t i) const { return offsets[i]; }
+    // The fields' ids in record order, side by side: a lookup by id reads them alone.
+    const std::vector<uint32_t> &Ids() const { return ids; }
     uint64_t RecordLength() const { return recordLength; }
 
   private:
     std::vector<DescriptorBytes> descriptors;
     std::vector<uint64_t> offsets;
+    std::vector<uint32_t> ids;
     uint64_t recordLength = 0;
 };
 
@@ -63,7 +67,8 @@ class DTable::Field : public Table::Field, public SmallBlockObject {
   public:
     // `record` may be null: a field of the table's structure, with no value.
     Field(RecordBuffer *record, const KTBL_FieldDesc *descriptor, uint64_t offset)
-        : record(record), descriptor(descriptor), offset(offset) {}
+        : record(record), descriptor(descriptor), offset(offset), length(descriptor->length),
+          options(descriptor->options) {}
 
     string Name() override;
     uint32_t Id() override { return descriptor->id; }
@@ -80,14 +85,16 @@ class DTable::Field : public Table::Field, public SmallBlockObject {
     // The field's bytes in its record (allocating the record's buffer on first use); null without a record.
     virtual uint8_t *Data();
 
-    uint32_t Length() const { return descriptor->length; }
-    uint32_t Options() const { return descriptor->options; }
+    uint32_t Length() const { return length; }
+    uint32_t Options() const { return options; }
     const KTBL_FieldDesc &Descriptor() const { return *descriptor; }
 
   protected:
     RecordBuffer *record;
     const KTBL_FieldDesc *descriptor;
     uint64_t offset;
+    // The descriptor's, copied: every value read or set asks for them, and they then sit beside the rest.
+    uint32_t length, options;
 };
 
 class DTable::TextField : public DTable::Field {
@@ -134,11 +141,24 @@ class DTable::FieldsCollection : public Table::FieldsCollection {
     void Assign(Table::FieldsCollection *other) override;
 
     RecordBuffer *Record() const { return record; }
+    // No field handle made here is held outside the collection.
+    bool Unshared() const {
+        for (const auto &k : kept)
+            if (k && k->Shares() > 1)
+                return false;
+        return true;
+    }
 
   private:
+    // Handles on the first kKept fields, made on first use and handed out again: a loop over records asks for
+    // the same fields of every record, and a field object is bound to its record's bytes for good.
+    static constexpr uint32_t kKept = 4;
+
     // The field of 0-based index i. REQUIRES: i < Count().
     iref<Table::Field> At(uint32_t i);
+    iref<Table::Field> Make(uint32_t i);
 
     const FieldLayout *layout;
     RecordBuffer *record;
+    std::optional<iref<Table::Field>> kept[kKept];
 };

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -16,8 +17,9 @@ constexpr uint32_t kChunkBytes = 65536;
 
 } // namespace
 
-uint32_t LastRecordError() { return lastRecordError.load(); }
-void SetLastRecordError(uint32_t code) { lastRecordError.store(code); }
+// A status word, read after the store that set it: no ordering with other memory is needed.
+uint32_t LastRecordError() { return lastRecordError.load(std::memory_order_relaxed); }
+void SetLastRecordError(uint32_t code) { lastRecordError.store(code, std::memory_order_relaxed); }
 
 // --- the record ---
 
@@ -37,6 +39,11 @@ DTable::Record::Record(const Record &other)
     collection = other.collection;
 }
 
+void DTable::Record::Reuse(uint32_t n, bool fresh) {
+    number = n;
+    isNew = fresh;
+}
+
 bool DTable::Record::Fail(uint32_t code) {
     SetLastRecordError(code);
     os::SetLastError(code);
@@ -45,6 +52,10 @@ bool DTable::Record::Fail(uint32_t code) {
 
 bool DTable::Record::Seek() {
     CritSecFrame guard(&dtable->Section());
+    return SeekHeld();
+}
+
+bool DTable::Record::SeekHeld() {
     // A record number counts in the table's rows, whichever collection the record came from.
     if (isNew || number == 0 || !dtable->HoldsRecord(number, dtable->File().Size()))
         return false;
@@ -55,12 +66,16 @@ bool DTable::Record::Seek() {
 bool DTable::Record::Read() {
     CritSecFrame guard(&dtable->Section());
     uint8_t *data = buffer.Data();
-    if (!data || !Seek())
+    if (!data || !SeekHeld())
         return false;
     ScopedFileLock lock;
     if (!dtable->LockRecords(number, 1, &lock))
         return false;
-    return dtable->File().Read(data, dtable->RecordLength()) > 0;
+    uint32_t r = dtable->RecordLength(), got = dtable->File().Read(data, r);
+    // Bytes a short read left are zero, as in a new record, never those of an earlier row.
+    if (got < r)
+        std::memset(data + got, 0, r - got);
+    return got > 0;
 }
 
 bool DTable::Record::WriteRow() {
@@ -80,11 +95,14 @@ bool DTable::Record::Store() {
     }
     CritSecFrame guard(&dtable->Section());
     DTable::IndexesCollection &indexes = dtable->IndexesOfTable();
-    // Held for the whole store: with an index file, stores of one table are serialised across processes.
-    iref<DTable::IndexesCollection::IndexFile::HdrRef> header = indexes.LockFile(true);
-    bool maintained = header && header->Succeeded();
+    // Held for the whole store: with an index file, stores of one table are serialised across processes. Without
+    // one there is no handle to make.
+    std::optional<iref<DTable::IndexesCollection::IndexFile::HdrRef>> header;
+    if (indexes.HasFile())
+        header = indexes.LockFile(true);
+    bool maintained = header && *header && (*header)->Succeeded();
     // Stored past a failed lock, the record would be missing from every index.
-    if (header && !maintained)
+    if (header && *header && !maintained)
         return Fail(ktbl::kErrorNotPositioned);
     std::vector<int64_t> positions;
     if (maintained && !indexes.CheckKeys(this, &positions))
@@ -131,7 +149,7 @@ bool DTable::Record::Store() {
                     return Fail(ktbl::kErrorNotPositioned);
             }
         } else {
-            if (!Seek())
+            if (!SeekHeld())
                 return Fail(ktbl::kErrorNotPositioned);
             if (!dtable->LockRecords(number, 1, &lock))
                 return Fail(ktbl::kErrorNotPositioned);
@@ -148,8 +166,8 @@ bool DTable::Record::Store() {
     }
     bool stamped = dtable->UpdateStamp(true);
     // The parameters written back by the last unlock: a failure there is the recovery's too.
-    if (header)
-        header->Release();
+    if (header && *header)
+        (*header)->Release();
     recovery.Disarm();
     if (!stamped)
         return Fail(ktbl::kErrorNotPositioned);
@@ -225,6 +243,18 @@ uint32_t DTable::RecordsCollection::CountOf(int64_t size) const {
 }
 
 iref<Table::Record> DTable::RecordsCollection::MakeRecord(uint32_t number, bool isNew) {
+    // Handle counts are plain, so records are made and dropped on one thread (or under the engine's locks) only.
+    for (auto &spare : spares) {
+        if (!spare) {
+            spare = MakeShared<Table::Record, DTable::Record>(this, number, isNew);
+            return *spare;
+        }
+        auto *record = static_cast<DTable::Record *>(spare->Get());
+        if (spare->Shares() == 1 && record->Idle()) {
+            record->Reuse(number, isNew);
+            return *spare;
+        }
+    }
     return MakeShared<Table::Record, DTable::Record>(this, number, isNew);
 }
 

@@ -5,6 +5,7 @@
 #include "tables/dtable_fields.h"
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 // Store failures (LastRecordError()).
@@ -42,6 +43,12 @@ class DTable::Record : public Table::Record, public SmallBlockObject {
     virtual uint32_t Position() { return number; }
     virtual uint32_t PositionInCollection() { return Position(); }
 
+    // Nothing but its collection's spare slot holds this record or a field of it.
+    bool Idle() const { return recordFields.Unshared(); }
+    // Makes an idle record one of `number`, keeping its field objects and, until it is read or given its defaults
+    // (which every maker of records does at once), its bytes.
+    void Reuse(uint32_t number, bool isNew);
+
     bool IsNew() const { return isNew; }
     DTable *Owner() const { return dtable; }
     DTable::RecordBuffer &Buffer() { return buffer; }
@@ -56,6 +63,8 @@ class DTable::Record : public Table::Record, public SmallBlockObject {
 
   private:
     bool Fail(uint32_t code);
+    // Seek with the table's section already held by this thread.
+    bool SeekHeld();
     // Whether `position` (1 or more) is in 1..Count of the record's collection.
     bool InCollection(uint32_t position);
     // Steps 4 and 5 of a store: the file positioned at the row, its lock held (or the table exclusive).
@@ -107,6 +116,9 @@ class DTable::RecordsCollection : public Table::RecordsCollection {
     uint32_t ChunkRecords(uint32_t n) const;
 
     DTable *table;
+    // Records handed out before and kept for reuse once their handles are gone: a walk with Next holds one record
+    // while the next is made, so two spares serve it without making any.
+    std::optional<iref<Table::Record>> spares[2];
 };
 
 // The physical collection's locator: the other table's physical collection, no index.

@@ -22,18 +22,23 @@ inline double Seconds(Clock::time_point since) { return std::chrono::duration<do
     std::exit(1);
 }
 
-// Stores n rows of three "%f" values (by the program's own route) through the engine, each set on the new
-// record's own fields; seconds taken.
-inline double EngineStore(const std::string &path, uint32_t flags, int n) {
-    iref<Table> table = table_testing::CreateThreeNumbers(path, flags);
-    if (!table)
-        Stop("creating the table");
+// The three values of row i (0-based), as every store of the benchmarks writes them.
+inline void RowValues(int i, double values[3]) {
+    values[0] = i * 0.5;
+    values[1] = i * 1.5;
+    values[2] = i * 2.5;
+}
+
+// Appends rows from .. from + count - 1 through the engine, each value set as its "%f" text (by the program's
+// own route) on the new record's own fields; seconds taken.
+inline double EngineStoreRows(Table &table, int from, int count) {
     Clock::time_point start = Clock::now();
     bool stored = WithoutIOFailure([&]() {
-        for (int i = 0; i < n; ++i) {
-            iref<Table::Record> r = table->Records()->Append();
+        for (int i = from; i < from + count; ++i) {
+            iref<Table::Record> r = table.Records()->Append();
             Table::FieldsCollection &f = *r->Fields();
-            const double values[3] = {i * 0.5, i * 1.5, i * 2.5};
+            double values[3];
+            RowValues(i, values);
             for (uint32_t k = 0; k < 3; ++k) {
                 char text[400];
                 FormatFixed(values[k], text, sizeof text);
@@ -50,30 +55,50 @@ inline double EngineStore(const std::string &path, uint32_t flags, int n) {
     return Seconds(start);
 }
 
-// Reads every row back (First ... Next, each value's text as CopyText gives it, the engine's text read for loops
-// over many records, then atof by the program's own route); seconds taken.
-inline double EngineRead(const std::string &path, uint32_t flags, int n) {
-    iref<Table> table = OpenTable(nullptr, path.c_str(), flags);
-    if (!table)
-        Stop("opening the table");
+// Reads `count` stored rows from the 1-based `first` on (Item, then Next; each value's text as CopyText gives it,
+// the engine's text read for loops over many records, then atof by the program's own route); seconds taken.
+inline double EngineReadRows(Table &table, uint32_t first, int count) {
     Clock::time_point start = Clock::now();
     double sum = 0;
     int rows = 0;
     bool read = WithoutIOFailure([&]() {
-        for (iref<Table::Record> r = table->Records()->First(); r; r = r->Next(), ++rows) {
+        for (iref<Table::Record> r = table.Records()->Item(first); r && rows < count; ++rows) {
             Table::FieldsCollection &f = *r->Fields();
             for (uint32_t id = 201; id <= 203; ++id) {
                 char text[400];
                 f.ItemById(id)->CopyText(text, sizeof text);
                 sum += ParseAtof(text);
             }
+            if (rows + 1 < count)
+                r = r->Next();
         }
         return true;
     });
     double s = Seconds(start);
-    if (!read || rows != n || sum < 0)
+    if (!read || rows != count || sum < 0)
         Stop("reading the rows");
     return s;
+}
+
+// A new table of three numbers at `path` (see table_testing); stops the run when it cannot be made.
+inline iref<Table> NewTable(const std::string &path, uint32_t flags) {
+    iref<Table> table = table_testing::CreateThreeNumbers(path, flags);
+    if (!table)
+        Stop("creating the table");
+    return table;
+}
+
+// Stores n rows into a new table; seconds taken.
+inline double EngineStore(const std::string &path, uint32_t flags, int n) {
+    return EngineStoreRows(*NewTable(path, flags), 0, n);
+}
+
+// Reads every one of the n rows of the table at `path` (First ... Next); seconds taken.
+inline double EngineRead(const std::string &path, uint32_t flags, int n) {
+    iref<Table> table = OpenTable(nullptr, path.c_str(), flags);
+    if (!table)
+        Stop("opening the table");
+    return EngineReadRows(*table, 1, n);
 }
 
 // The file as the engine opens it: sharing reads and writes, for writing or (as a read-only table) for reading.
@@ -91,18 +116,16 @@ constexpr uint32_t kR = 24, kStart = 1024, kStamp = 292;
 // field (the engine's SetText); the whole-file lock (with its size check), the count, the row at the end (the
 // file already ends there, so no end-of-file call), unlock; then the stamp's lock, read, the system time, write
 // and unlock, and the last-write time. Without locks (an exclusive table) the locks and their size checks go.
-// `convert` false leaves the texts out: the file calls alone.
-inline double ProtocolStore(const std::string &path, int n, bool locks, bool convert = true) {
-    RawFile f(path);
+// `convert` false leaves the texts out: the file calls alone. Rows from .. from + count - 1; seconds taken.
+inline double ProtocolStoreRows(RawFile &f, int from, int count, bool locks, bool convert = true) {
     uint8_t row[kR] = {};
     uint32_t stamp[3] = {}, done = 0;
     uint64_t at = 0, size = 0, t = 0;
-    os::SetFilePointer(f.h, kStart, os::kBegin, &at);
-    os::SetEndOfFile(f.h);
     Clock::time_point start = Clock::now();
-    for (int i = 0; i < n; ++i) {
+    for (int i = from; i < from + count; ++i) {
         if (convert) {
-            const double values[3] = {i * 0.5, i * 1.5, i * 2.5};
+            double values[3];
+            RowValues(i, values);
             for (int k = 0; k < 3; ++k) {
                 char text[400];
                 FormatFixed(values[k], text, sizeof text);
@@ -140,12 +163,25 @@ inline double ProtocolStore(const std::string &path, int n, bool locks, bool con
     return Seconds(start);
 }
 
+// The loop's file: `kStart` bytes before its first row, as a table's header takes.
+inline void PrepareProtocolFile(RawFile &f) {
+    uint64_t at = 0;
+    os::SetFilePointer(f.h, kStart, os::kBegin, &at);
+    os::SetEndOfFile(f.h);
+}
+
+// n rows into a new loop file; seconds taken.
+inline double ProtocolStore(const std::string &path, int n, bool locks, bool convert = true) {
+    RawFile f(path);
+    PrepareProtocolFile(f);
+    return ProtocolStoreRows(f, 0, n, locks, convert);
+}
+
 // The work of reading one row: count (the step to the next row, then the row's own position check), seek, lock
 // (with its size check), read, unlock; then each of the three values as "%f" text (the engine's Text) and the
-// text's atof (the caller's). The rows are those of the file, from the first on, again from the first after the
-// last. `convert` false leaves the texts out: the file calls alone.
-inline double ProtocolRead(const std::string &path, int n, bool convert = true) {
-    RawFile f(path, false);
+// text's atof (the caller's). `count` rows of the file from the 1-based `first` on, again from the first after
+// the last. `convert` false leaves the texts out: the file calls alone. Seconds taken.
+inline double ProtocolReadRows(RawFile &f, uint32_t first, int count, bool convert = true) {
     uint8_t row[kR];
     uint32_t done = 0;
     uint64_t at = 0, size = 0;
@@ -155,8 +191,8 @@ inline double ProtocolRead(const std::string &path, int n, bool convert = true) 
         Stop("finding the rows");
     double sum = 0;
     Clock::time_point start = Clock::now();
-    for (int i = 0; i < n; ++i) {
-        uint32_t offset = kStart + (static_cast<uint32_t>(i) % rows) * kR;
+    for (int i = 0; i < count; ++i) {
+        uint32_t offset = kStart + ((first - 1 + static_cast<uint32_t>(i)) % rows) * kR;
         os::GetFileSize(f.h, &size);
         os::GetFileSize(f.h, &size);
         os::SetFilePointer(f.h, offset, os::kBegin, &at);
@@ -177,6 +213,12 @@ inline double ProtocolRead(const std::string &path, int n, bool convert = true) 
     if (sum < 0)
         Stop("reading the rows");
     return s;
+}
+
+// n rows of the loop file at `path`, from the first on; seconds taken.
+inline double ProtocolRead(const std::string &path, int n, bool convert = true) {
+    RawFile f(path, false);
+    return ProtocolReadRows(f, 1, n, convert);
 }
 
 } // namespace table_loops

@@ -1,48 +1,104 @@
 // Store and read speed of the table engine against the bare protocol (file calls and text conversions), as a plain
-// timing program (it runs under Wine, where Google Benchmark is not built). The engine and its loop take turns, five
-// rounds each, and the medians are compared, so that a busy machine weighs on both alike. Usage: table_timing [N]
+// timing program (it runs under Wine, where Google Benchmark is not built). Usage: table_timing [N]
+//
+// The engine and its loop take turns in blocks of a thousand rows on their own files, the one going first
+// alternating from block to block, so that both meet the same moment of a busy machine; each pair's ratio is
+// taken, and the median of the ratios is the figure (the totals' ratio is printed beside it). Three rounds of N
+// rows each, on new files every round.
 #include "tables/bench/table_loops.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <vector>
 
 namespace {
+
+using namespace table_loops;
+
+constexpr int kBlock = 1000;
+constexpr int kRounds = 3;
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
 
+// The timings of one kind of work: the engine's and its loop's, block by block, and the loop without its text
+// conversions.
+struct Figure {
+    std::vector<double> ratios;
+    double engine = 0, loop = 0, callsOnly = 0;
+    int rows = 0;
+
+    // Times block `b` of both, the engine first in even blocks.
+    void Pair(int b, const std::function<double()> &engineBlock, const std::function<double()> &loopBlock) {
+        double e, l;
+        if (b % 2 == 0) {
+            e = engineBlock();
+            l = loopBlock();
+        } else {
+            l = loopBlock();
+            e = engineBlock();
+        }
+        ratios.push_back(e / l);
+        engine += e;
+        loop += l;
+        rows += kBlock;
+    }
+    double Us(double s) const { return s * 1e6 / rows; }
+};
+
+void Print(const char *name, const char *loopName, const Figure &f) {
+    std::printf("%s: engine %.2f us, %s %.2f us, ratio %.2f (totals %.2f); calls only %.2f us (%.0f records/s)\n", name,
+                f.Us(f.engine), loopName, f.Us(f.loop), Median(f.ratios), f.engine / f.loop, f.Us(f.callsOnly),
+                f.rows / f.engine);
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
-    using namespace table_loops;
     int n = argc > 1 ? std::atoi(argv[1]) : 100000;
-    std::vector<double> store, read, exclusive, pStore, pNoLocks, pRead, cStore, cNoLocks, cRead;
-    for (int round = 0; round < 5; ++round) {
+    n = std::max(kBlock, n / kBlock * kBlock);
+    const int blocks = n / kBlock;
+    Figure store, read, exclusive;
+    for (int round = 0; round < kRounds; ++round) {
         table_testing::TempPath a, b, c, d, e, g;
-        store.push_back(EngineStore(a.path, 0, n));
-        pStore.push_back(ProtocolStore(c.path, n, true));
-        cStore.push_back(ProtocolStore(e.path, n, true, false));
-        read.push_back(EngineRead(a.path, ktbl::kReadOnly, n));
-        pRead.push_back(ProtocolRead(c.path, n));
-        cRead.push_back(ProtocolRead(c.path, n, false));
-        exclusive.push_back(EngineStore(b.path, ktbl::kExclusive, n));
-        pNoLocks.push_back(ProtocolStore(d.path, n, false));
-        cNoLocks.push_back(ProtocolStore(g.path, n, false, false));
+        iref<Table> shared = NewTable(a.path, 0), alone = NewTable(b.path, ktbl::kExclusive);
+        RawFile locked(c.path), unlocked(d.path), lockedCalls(e.path), unlockedCalls(g.path);
+        for (RawFile *f : {&locked, &unlocked, &lockedCalls, &unlockedCalls})
+            PrepareProtocolFile(*f);
+        for (int k = 0; k < blocks; ++k) {
+            const int from = k * kBlock;
+            store.Pair(
+                k, [&] { return EngineStoreRows(*shared, from, kBlock); },
+                [&] { return ProtocolStoreRows(locked, from, kBlock, true); });
+            store.callsOnly += ProtocolStoreRows(lockedCalls, from, kBlock, true, false);
+            exclusive.Pair(
+                k, [&] { return EngineStoreRows(*alone, from, kBlock); },
+                [&] { return ProtocolStoreRows(unlocked, from, kBlock, false); });
+            exclusive.callsOnly += ProtocolStoreRows(unlockedCalls, from, kBlock, false, false);
+        }
+        shared = iref<Table>();
+        iref<Table> reader = OpenTable(nullptr, a.path.c_str(), ktbl::kReadOnly);
+        if (!reader)
+            Stop("opening the table");
+        RawFile rows(c.path, false);
+        for (int k = 0; k < blocks; ++k) {
+            const uint32_t first = static_cast<uint32_t>(k * kBlock + 1);
+            read.Pair(
+                k, [&] { return EngineReadRows(*reader, first, kBlock); },
+                [&] { return ProtocolReadRows(rows, first, kBlock); });
+            read.callsOnly += ProtocolReadRows(rows, first, kBlock, false);
+        }
     }
-    auto us = [n](double s) { return s * 1e6 / n; };
-    const double s = Median(store), r = Median(read), e = Median(exclusive), ps = Median(pStore), pr = Median(pRead),
-                 pn = Median(pNoLocks), cs = Median(cStore), cr = Median(cRead), cn = Median(cNoLocks);
-    std::printf("records: %d (medians of 5 rounds; target: every ratio to the loop <= 1.1)\n", n);
+    std::printf("records: %d a round, %d rounds, in pairs of blocks of %d (the figure is the median of the pairs' "
+                "ratios; target: every ratio to the loop <= 1.1)\n",
+                n, kRounds, kBlock);
     std::printf("loop: the same file calls and text conversions; calls only: the loop without the conversions\n");
-    std::printf("store: engine %.2f us, loop %.2f us, ratio %.2f; calls only %.2f us (%.0f records/s)\n", us(s), us(ps),
-                s / ps, us(cs), n / s);
-    std::printf("read:  engine %.2f us, loop %.2f us, ratio %.2f; calls only %.2f us (%.0f records/s)\n", us(r), us(pr),
-                r / pr, us(cr), n / r);
-    std::printf("exclusive store: engine %.2f us, loop without locks %.2f us, ratio %.2f; calls only %.2f us\n", us(e),
-                us(pn), e / pn, us(cn));
+    Print("store", "loop", store);
+    Print("read", "loop", read);
+    Print("exclusive store", "loop without locks", exclusive);
     return 0;
 }
