@@ -197,9 +197,7 @@ void DFile::ReleaseRange(const Range &r) {
     DebugBox(text.c_str());
 }
 
-void ScopedFileLock::Release() {
-    if (!file)
-        return;
+void ScopedFileLock::ReleaseHeld() {
     DFile *f = file;
     file = nullptr;
     f->ReleaseRange(range);

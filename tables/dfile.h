@@ -193,10 +193,15 @@ class ScopedFileLock {
 
     bool Held() const { return file != nullptr; }
     // Unlocks the range and leaves the file's section; nothing when no lock is held.
-    void Release();
+    void Release() {
+        if (file)
+            ReleaseHeld();
+    }
 
   private:
     friend class DFile;
+
+    void ReleaseHeld();
 
     DFile *file = nullptr;
     DFile::Range range = {};

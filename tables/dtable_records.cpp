@@ -195,7 +195,8 @@ bool DTable::Record::InCollection(uint32_t position) {
 iref<Table::Record> DTable::Record::Next() {
     if (isNew)
         return iref<Table::Record>();
-    uint32_t p = PositionInCollection();
+    // In the table's own order the position is the number.
+    uint32_t p = records == dtable->Records() ? number : PositionInCollection();
     if (p == 0 || p == 0xFFFFFFFFu || !InCollection(p + 1))
         return iref<Table::Record>();
     return records->ItemWithin(p + 1);
@@ -267,8 +268,12 @@ iref<Table::Record> DTable::RecordsCollection::ItemOf(uint32_t position, uint32_
 }
 
 iref<Table::Record> DTable::RecordsCollection::ItemWithin(uint32_t position) {
-    iref<Table::Record> record = MakeRecord(position, false);
-    if (!record->Read())
+    // The table's own order, walked record by record, makes and reads its records without a virtual call.
+    const bool physical = this == table->Records();
+    iref<Table::Record> record =
+        physical ? RecordsCollection::MakeRecord(position, false) : MakeRecord(position, false);
+    auto *made = static_cast<DTable::Record *>(record.Get());
+    if (!(physical ? made->DTable::Record::Read() : made->Read()))
         return iref<Table::Record>();
     return record;
 }

@@ -222,6 +222,81 @@ TEST(Records, NewRecordsStartWithTheFieldDefaults) {
     EXPECT_FALSE(table->Fields()->ItemById(3));
 }
 
+// Records and their field objects are handed out again once nothing holds them; these pin down that nobody sees
+// a record, or a field bound to one, change under a handle still held.
+TEST(RecordReuse, AWalkSeesEveryRowAndHeldRecordsKeepTheirRows) {
+    NumbersTable t(6);
+    Table::RecordsCollection &rows = *t.table->Records();
+    iref<Table::Record> first = rows.First();
+    iref<Table::Field> firstX = first->Fields()->ItemById(201);
+    std::vector<double> seen;
+    for (iref<Table::Record> r = first; r; r = r->Next()) {
+        seen.push_back(std::stod(Text(*r, 201)));
+        EXPECT_EQ(Text(*r, 202), Text(*rows.Item(static_cast<uint32_t>(seen.size())), 202));
+    }
+    EXPECT_EQ(seen, (std::vector<double>{1, 2, 3, 4, 5, 6}));
+    // Held through the walk, the first record and its field still show the first row.
+    EXPECT_EQ(Text(*first, 201), "1.000000");
+    EXPECT_EQ(std::string(firstX->Text().c_str()), "1.000000");
+    // Two records held at once are two records.
+    iref<Table::Record> a = rows.Item(2), b = rows.Item(5);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(Text(*a, 201), "2.000000");
+    EXPECT_EQ(Text(*b, 201), "5.000000");
+}
+
+TEST(RecordReuse, AFieldHandleStillHeldKeepsItsRecordOutOfReuse) {
+    NumbersTable t(4);
+    Table::RecordsCollection &rows = *t.table->Records();
+    iref<Table::Field> held = rows.Item(1)->Fields()->ItemById(202); // its record is dropped at once
+    for (uint32_t n = 2; n <= 4; ++n)
+        EXPECT_EQ(Text(*rows.Item(n), 201), std::to_string(n) + ".000000");
+    EXPECT_EQ(std::string(held->Text().c_str()), "10.000000");
+}
+
+TEST(RecordReuse, ARecordMadeAgainStartsLikeANewOne) {
+    TempPath temp;
+    KTBL_FieldDesc f[2] = {ktbl_testing::Field(1, "Flag", ktbl::kBoolean, 1, ktbl::kBooleanDefaultTrue),
+                           ktbl_testing::Field(2, "N", ktbl::kNumber, 8)};
+    const KTBL_FieldDesc *fields[2] = {&f[0], &f[1]};
+    iref<Table> table = CreateTable(nullptr, temp.path.c_str(), 0, fields, 2, nullptr, 0, nullptr, 0);
+    ASSERT_TRUE(table);
+    Table::RecordsCollection &rows = *table->Records();
+    for (const char *n : {"7", "8"}) {
+        iref<Table::Record> r = rows.Append();
+        ASSERT_TRUE(Set(*r, 1, "FALSE") && Set(*r, 2, n));
+        ASSERT_TRUE(r->Store());
+    }
+    // Each maker after a read: the defaults, new or not positioned as the maker says, never the row read before.
+    struct Case {
+        const char *name;
+        iref<Table::Record> (*make)(Table::RecordsCollection &);
+        bool canStore;
+    } cases[] = {
+        {"Blank", [](Table::RecordsCollection &c) { return c.Blank(); }, false},
+        {"Append", [](Table::RecordsCollection &c) { return c.Append(); }, true},
+        {"Insert", [](Table::RecordsCollection &c) { return c.Insert(1); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(Text(*rows.Item(2), 2), "8.000000");
+        iref<Table::Record> r = c.make(rows);
+        ASSERT_TRUE(r);
+        EXPECT_EQ(Text(*r, 1), "TRUE");
+        EXPECT_EQ(Text(*r, 2), "0.000000");
+        EXPECT_FALSE(r->Seek());
+        EXPECT_FALSE(r->Next());
+        uint32_t before = rows.Count();
+        EXPECT_EQ(r->Store(), c.canStore);
+        EXPECT_EQ(rows.Count(), before + (c.canStore ? 1 : 0));
+    }
+    // 7 and 8 stored first, a default row appended, another inserted at the front.
+    std::vector<std::string> stored;
+    for (iref<Table::Record> r = rows.First(); r; r = r->Next())
+        stored.push_back(Text(*r, 2));
+    EXPECT_EQ(stored, (std::vector<std::string>{"0.000000", "7.000000", "8.000000", "0.000000"}));
+}
+
 TEST(Records, PositionConvertAndLocatorBelongToTheirTable) {
     NumbersTable a(3), b(3);
     iref<Table::Record> ra = a.table->Records()->Item(2);

@@ -114,7 +114,9 @@ class CriticalSection {
     void Leave();
 
   private:
-    void *impl;
+    // The system's lock object, in place: the table engine enters two sections for every record it reads, and a
+    // pointer to a block elsewhere would cost a cache line more each time.
+    alignas(16) unsigned char impl[64];
 };
 
 void Sleep(uint32_t milliseconds);

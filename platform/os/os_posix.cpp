@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <fnmatch.h>
 #include <mutex>
+#include <new>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -503,11 +504,13 @@ const void *ThreadToken() {
 
 } // namespace
 
-CriticalSection::CriticalSection() : impl(new Section) {}
-CriticalSection::~CriticalSection() { delete static_cast<Section *>(impl); }
+static_assert(sizeof(Section) <= 64 && alignof(Section) <= 16, "the section's object fits its place");
+
+CriticalSection::CriticalSection() { new (impl) Section; }
+CriticalSection::~CriticalSection() { std::launder(reinterpret_cast<Section *>(impl))->~Section(); }
 
 void CriticalSection::Enter() {
-    auto *s = static_cast<Section *>(impl);
+    auto *s = std::launder(reinterpret_cast<Section *>(impl));
     const void *me = ThreadToken();
     if (s->owner.load(std::memory_order_relaxed) != me) {
         s->lock.lock();
@@ -517,7 +520,7 @@ void CriticalSection::Enter() {
 }
 
 bool CriticalSection::TryEnter() {
-    auto *s = static_cast<Section *>(impl);
+    auto *s = std::launder(reinterpret_cast<Section *>(impl));
     const void *me = ThreadToken();
     if (s->owner.load(std::memory_order_relaxed) != me) {
         if (!s->lock.try_lock())
@@ -529,7 +532,7 @@ bool CriticalSection::TryEnter() {
 }
 
 void CriticalSection::Leave() {
-    auto *s = static_cast<Section *>(impl);
+    auto *s = std::launder(reinterpret_cast<Section *>(impl));
     if (--s->depth == 0) {
         s->owner.store(nullptr, std::memory_order_relaxed);
         s->lock.unlock();

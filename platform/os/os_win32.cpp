@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+#include <new>
+
 namespace os {
 namespace {
 
@@ -227,16 +229,17 @@ bool FindNext(Handle search, FindData *data) {
 
 bool FindClose(Handle search) { return ::FindClose(H(search)) != 0; }
 
-CriticalSection::CriticalSection() : impl(new CRITICAL_SECTION) {
-    ::InitializeCriticalSection(static_cast<CRITICAL_SECTION *>(impl));
+static_assert(sizeof(CRITICAL_SECTION) <= 64 && alignof(CRITICAL_SECTION) <= 16, "the section fits its place");
+
+static CRITICAL_SECTION *SectionOf(unsigned char *impl) {
+    return std::launder(reinterpret_cast<CRITICAL_SECTION *>(impl));
 }
-CriticalSection::~CriticalSection() {
-    ::DeleteCriticalSection(static_cast<CRITICAL_SECTION *>(impl));
-    delete static_cast<CRITICAL_SECTION *>(impl);
-}
-void CriticalSection::Enter() { ::EnterCriticalSection(static_cast<CRITICAL_SECTION *>(impl)); }
-bool CriticalSection::TryEnter() { return ::TryEnterCriticalSection(static_cast<CRITICAL_SECTION *>(impl)) != 0; }
-void CriticalSection::Leave() { ::LeaveCriticalSection(static_cast<CRITICAL_SECTION *>(impl)); }
+
+CriticalSection::CriticalSection() { ::InitializeCriticalSection(new (impl) CRITICAL_SECTION); }
+CriticalSection::~CriticalSection() { ::DeleteCriticalSection(SectionOf(impl)); }
+void CriticalSection::Enter() { ::EnterCriticalSection(SectionOf(impl)); }
+bool CriticalSection::TryEnter() { return ::TryEnterCriticalSection(SectionOf(impl)) != 0; }
+void CriticalSection::Leave() { ::LeaveCriticalSection(SectionOf(impl)); }
 
 void Sleep(uint32_t milliseconds) { ::Sleep(milliseconds); }
 
