@@ -101,29 +101,53 @@ inline double EngineRead(const std::string &path, uint32_t flags, int n) {
     return EngineReadRows(*table, 1, n);
 }
 
-// The file as the engine opens it: sharing reads and writes, for writing or (as a read-only table) for reading.
+// The file as the engine opens it: sharing reads and writes, for writing or (as a read-only table) for reading;
+// with the two critical sections the engine enters around its work, the table's and the file's.
 struct RawFile {
     explicit RawFile(const std::string &path, bool write = true)
         : h(os::OpenFile(path.c_str(), write ? os::kGenericRead | os::kGenericWrite : os::kGenericRead, 3,
                          write ? os::kOpenAlways : os::kOpenExisting, os::kAttributeNormal | os::kFlagRandomAccess)) {}
     ~RawFile() { os::CloseHandle(h); }
     os::Handle h;
+    os::CriticalSection table, file;
+};
+
+// What a loop leaves out, to show what each part of the work costs: the text conversions, the critical sections.
+struct Without {
+    bool texts = false;
+    bool sections = false;
+};
+
+// Enters and leaves a section where the engine does, unless the loop leaves the sections out.
+struct Sections {
+    explicit Sections(bool on) : on(on) {}
+    void Enter(os::CriticalSection &s) const {
+        if (on)
+            s.Enter();
+    }
+    void Leave(os::CriticalSection &s) const {
+        if (on)
+            s.Leave();
+    }
+    bool on;
 };
 
 constexpr uint32_t kR = 24, kStart = 1024, kStamp = 292;
 
-// The work of one append: the row's three values as "%f" texts (the caller's) and each text read back into the
-// field (the engine's SetText); the whole-file lock (with its size check), the count, the row at the end (the
-// file already ends there, so no end-of-file call), unlock; then the stamp's lock, read, the system time, write
-// and unlock, and the last-write time. Without locks (an exclusive table) the locks and their size checks go.
-// `convert` false leaves the texts out: the file calls alone. Rows from .. from + count - 1; seconds taken.
-inline double ProtocolStoreRows(RawFile &f, int from, int count, bool locks, bool convert = true) {
+// The work of one append, inside the table's section: the row's three values as "%f" texts (the caller's) and
+// each text read back into the field (the engine's SetText); the whole-file lock (its size check, then the
+// file's section entered), the count, the row at the end (the file already ends there, so no end-of-file call),
+// unlock and the file's section left; then the stamp (the table's section entered again): its lock the same way,
+// read, the system time, write and unlock, and the last-write time. Without locks (an exclusive table) the
+// locks, their size checks and the file's section go. Rows from .. from + count - 1; seconds taken.
+inline double ProtocolStoreRows(RawFile &f, int from, int count, bool locks, Without without = {}) {
     uint8_t row[kR] = {};
     uint32_t stamp[3] = {}, done = 0;
     uint64_t at = 0, size = 0, t = 0;
+    const Sections sections(!without.sections);
     Clock::time_point start = Clock::now();
     for (int i = from; i < from + count; ++i) {
-        if (convert) {
+        if (!without.texts) {
             double values[3];
             RowValues(i, values);
             for (int k = 0; k < 3; ++k) {
@@ -136,8 +160,10 @@ inline double ProtocolStoreRows(RawFile &f, int from, int count, bool locks, boo
                 std::memcpy(row + 8 * k, &v, 8);
             }
         }
+        sections.Enter(f.table);
         if (locks) {
             os::GetFileSize(f.h, &size);
+            sections.Enter(f.file);
             os::LockFile(f.h, 0, 0, 0xFFFFFFFFu, 0);
         }
         os::GetFileSize(f.h, &size);
@@ -145,7 +171,12 @@ inline double ProtocolStoreRows(RawFile &f, int from, int count, bool locks, boo
         os::WriteFile(f.h, row, kR, &done);
         if (locks) {
             os::UnlockFile(f.h, 0, 0, 0xFFFFFFFFu, 0);
+            sections.Leave(f.file);
+        }
+        sections.Enter(f.table);
+        if (locks) {
             os::GetFileSize(f.h, &size);
+            sections.Enter(f.file);
             os::LockFile(f.h, kStamp, 0, 12, 0);
         }
         os::SetFilePointer(f.h, kStamp + 8, os::kBegin, &at);
@@ -156,9 +187,13 @@ inline double ProtocolStoreRows(RawFile &f, int from, int count, bool locks, boo
         ++stamp[2];
         os::SetFilePointer(f.h, kStamp, os::kBegin, &at);
         os::WriteFile(f.h, stamp, 12, &done);
-        if (locks)
+        if (locks) {
             os::UnlockFile(f.h, kStamp, 0, 12, 0);
+            sections.Leave(f.file);
+        }
         os::GetFileWriteTime(f.h, &t);
+        sections.Leave(f.table);
+        sections.Leave(f.table);
     }
     return Seconds(start);
 }
@@ -171,17 +206,18 @@ inline void PrepareProtocolFile(RawFile &f) {
 }
 
 // n rows into a new loop file; seconds taken.
-inline double ProtocolStore(const std::string &path, int n, bool locks, bool convert = true) {
+inline double ProtocolStore(const std::string &path, int n, bool locks, Without without = {}) {
     RawFile f(path);
     PrepareProtocolFile(f);
-    return ProtocolStoreRows(f, 0, n, locks, convert);
+    return ProtocolStoreRows(f, 0, n, locks, without);
 }
 
-// The work of reading one row: count (the step to the next row, then the row's own position check), seek, lock
-// (with its size check), read, unlock; then each of the three values as "%f" text (the engine's Text) and the
-// text's atof (the caller's). `count` rows of the file from the 1-based `first` on, again from the first after
-// the last. `convert` false leaves the texts out: the file calls alone. Seconds taken.
-inline double ProtocolReadRows(RawFile &f, uint32_t first, int count, bool convert = true) {
+// The work of reading one row: count (the step to the next row); inside the table's section the row's own
+// position check and the seek, then the lock (its size check, then the file's section entered), read, unlock and
+// the file's section left; then each of the three values as "%f" text (the engine's Text) and the text's atof
+// (the caller's). `count` rows of the file from the 1-based `first` on, again from the first after the last.
+// Seconds taken.
+inline double ProtocolReadRows(RawFile &f, uint32_t first, int count, Without without = {}) {
     uint8_t row[kR];
     uint32_t done = 0;
     uint64_t at = 0, size = 0;
@@ -189,18 +225,23 @@ inline double ProtocolReadRows(RawFile &f, uint32_t first, int count, bool conve
     const uint32_t rows = size > kStart ? static_cast<uint32_t>((size - kStart) / kR) : 0;
     if (rows == 0)
         Stop("finding the rows");
+    const Sections sections(!without.sections);
     double sum = 0;
     Clock::time_point start = Clock::now();
     for (int i = 0; i < count; ++i) {
         uint32_t offset = kStart + ((first - 1 + static_cast<uint32_t>(i)) % rows) * kR;
         os::GetFileSize(f.h, &size);
+        sections.Enter(f.table);
         os::GetFileSize(f.h, &size);
         os::SetFilePointer(f.h, offset, os::kBegin, &at);
         os::GetFileSize(f.h, &size);
+        sections.Enter(f.file);
         os::LockFile(f.h, offset, 0, kR, 0);
         os::ReadFile(f.h, row, kR, &done);
         os::UnlockFile(f.h, offset, 0, kR, 0);
-        if (convert)
+        sections.Leave(f.file);
+        sections.Leave(f.table);
+        if (!without.texts)
             for (int k = 0; k < 3; ++k) {
                 double v;
                 std::memcpy(&v, row + 8 * k, 8);
@@ -216,9 +257,9 @@ inline double ProtocolReadRows(RawFile &f, uint32_t first, int count, bool conve
 }
 
 // n rows of the loop file at `path`, from the first on; seconds taken.
-inline double ProtocolRead(const std::string &path, int n, bool convert = true) {
+inline double ProtocolRead(const std::string &path, int n, Without without = {}) {
     RawFile f(path, false);
-    return ProtocolReadRows(f, 1, n, convert);
+    return ProtocolReadRows(f, 1, n, without);
 }
 
 } // namespace table_loops
