@@ -65,6 +65,10 @@ bool DTable::Record::SeekHeld() {
 
 bool DTable::Record::Read() {
     CritSecFrame guard(&dtable->Section());
+    return ReadHeld();
+}
+
+bool DTable::Record::ReadHeld() {
     uint8_t *data = buffer.Data();
     if (!data || !SeekHeld())
         return false;
@@ -244,12 +248,18 @@ uint32_t DTable::RecordsCollection::CountOf(int64_t size) const {
 }
 
 iref<Table::Record> DTable::RecordsCollection::MakeRecord(uint32_t number, bool isNew) {
-    // Handle counts are plain, so records are made and dropped on one thread (or under the engine's locks) only.
+    CritSecFrame guard(&table->Section());
+    return MakeRecordHeld(number, isNew);
+}
+
+iref<Table::Record> DTable::RecordsCollection::MakeRecordHeld(uint32_t number, bool isNew) {
     for (auto &spare : spares) {
         if (!spare) {
             spare = MakeShared<Table::Record, DTable::Record>(this, number, isNew);
             return *spare;
         }
+        // Only the holders of a record's handles change its count, so a count of 1 (the spare's own) stays 1
+        // while the section is held.
         auto *record = static_cast<DTable::Record *>(spare->Get());
         if (spare->Shares() == 1 && record->Idle()) {
             record->Reuse(number, isNew);
@@ -268,14 +278,15 @@ iref<Table::Record> DTable::RecordsCollection::ItemOf(uint32_t position, uint32_
 }
 
 iref<Table::Record> DTable::RecordsCollection::ItemWithin(uint32_t position) {
-    // The table's own order, walked record by record, makes and reads its records without a virtual call.
-    const bool physical = this == table->Records();
-    iref<Table::Record> record =
-        physical ? RecordsCollection::MakeRecord(position, false) : MakeRecord(position, false);
-    auto *made = static_cast<DTable::Record *>(record.Get());
-    if (!(physical ? made->DTable::Record::Read() : made->Read()))
-        return iref<Table::Record>();
-    return record;
+    if (this != table->Records()) {
+        iref<Table::Record> record = MakeRecord(position, false);
+        return record->Read() ? record : iref<Table::Record>();
+    }
+    // The table's own order, walked record by record: the record is made under the section its read holds, and
+    // both without a virtual call.
+    CritSecFrame guard(&table->Section());
+    iref<Table::Record> record = MakeRecordHeld(position, false);
+    return static_cast<DTable::Record *>(record.Get())->ReadHeld() ? record : iref<Table::Record>();
 }
 
 uint32_t DTable::RecordsCollection::PositionOf(Table::Record *record) {

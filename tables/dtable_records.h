@@ -45,6 +45,8 @@ class DTable::Record : public Table::Record, public SmallBlockObject {
 
     // Nothing but its collection's spare slot holds this record or a field of it.
     bool Idle() const { return recordFields.Unshared(); }
+    // Read with the table's section already held by this thread.
+    bool ReadHeld();
     // Makes an idle record one of `number`, keeping its field objects and, until it is read or given its defaults
     // (which every maker of records does at once), its bytes.
     void Reuse(uint32_t number, bool isNew);
@@ -93,7 +95,7 @@ class DTable::RecordsCollection : public Table::RecordsCollection {
     iref<Table::Record> Convert(Table::Record *record) override;
     iref<RecordsLocator> Locator() override;
 
-    // A new record object (a DTable::Record) in a handle of its own.
+    // A record object (a DTable::Record) in a handle of its own: a new one, or a spare nothing else holds.
     virtual iref<Table::Record> MakeRecord(uint32_t number, bool isNew);
     // Removes a stored row, moving the rows behind it one place forward, and shortens the file by one record.
     // With an index file, the record leaves every index and the numbers behind it move down by one, under the
@@ -109,6 +111,8 @@ class DTable::RecordsCollection : public Table::RecordsCollection {
     bool MoveTowardsEnd(uint32_t first, uint32_t last);
 
   private:
+    // MakeRecord with the table's section held: every thread that makes records shares the spares.
+    iref<Table::Record> MakeRecordHeld(uint32_t number, bool isNew);
     // Reads `count` rows at record `from` into `bytes` and writes them at record `to`; false if any transfer
     // came up short.
     bool MoveRows(uint32_t from, uint32_t to, uint32_t count, std::vector<uint8_t> &bytes);

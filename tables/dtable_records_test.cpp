@@ -9,9 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -252,6 +254,28 @@ TEST(RecordReuse, AFieldHandleStillHeldKeepsItsRecordOutOfReuse) {
     for (uint32_t n = 2; n <= 4; ++n)
         EXPECT_EQ(Text(*rows.Item(n), 201), std::to_string(n) + ".000000");
     EXPECT_EQ(std::string(held->Text().c_str()), "10.000000");
+}
+
+TEST(RecordReuse, ThreadsWalkingOneTableEachSeeTheirOwnRows) {
+    constexpr uint32_t kRows = 400;
+    NumbersTable t(kRows);
+    Table::RecordsCollection &rows = *t.table->Records();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> walkers;
+    for (int w = 0; w < 4; ++w)
+        walkers.emplace_back([&] {
+            for (int pass = 0; pass < 5; ++pass) {
+                uint32_t n = 0;
+                for (iref<Table::Record> r = rows.First(); r; r = r->Next())
+                    if (Text(*r, 202) != std::to_string(10 * ++n) + ".000000")
+                        ++wrong;
+                if (n != kRows)
+                    ++wrong;
+            }
+        });
+    for (std::thread &w : walkers)
+        w.join();
+    EXPECT_EQ(wrong.load(), 0);
 }
 
 TEST(RecordReuse, ARecordMadeAgainStartsLikeANewOne) {
