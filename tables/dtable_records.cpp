@@ -100,13 +100,13 @@ bool DTable::Record::Store() {
     CritSecFrame guard(&dtable->Section());
     DTable::IndexesCollection &indexes = dtable->IndexesOfTable();
     // Held for the whole store: with an index file, stores of one table are serialised across processes. Without
-    // one there is no handle to make.
+    // one there is no handle to make (with one, LockFile always gives a handle).
     std::optional<iref<DTable::IndexesCollection::IndexFile::HdrRef>> header;
     if (indexes.HasFile())
         header = indexes.LockFile(true);
-    bool maintained = header && *header && (*header)->Succeeded();
+    bool maintained = header && (*header)->Succeeded();
     // Stored past a failed lock, the record would be missing from every index.
-    if (header && *header && !maintained)
+    if (header && !maintained)
         return Fail(ktbl::kErrorNotPositioned);
     std::vector<int64_t> positions;
     if (maintained && !indexes.CheckKeys(this, &positions))
@@ -170,7 +170,7 @@ bool DTable::Record::Store() {
     }
     bool stamped = dtable->UpdateStamp(true);
     // The parameters written back by the last unlock: a failure there is the recovery's too.
-    if (header && *header)
+    if (header)
         (*header)->Release();
     recovery.Disarm();
     if (!stamped)
