@@ -15,13 +15,15 @@ std::string PrintFixed(double value);
 std::string PrintFixed(long double value);
 
 // "%f" of `value` into `out` (NUL-terminated, cut to size - 1 characters); returns the full text's length as
-// snprintf does. Finite values take the correctly rounded std::to_chars route, which gives the C library's
-// digits; NaN and infinities are printed by the C library itself.
+// snprintf does. Values below 2^53 in magnitude are printed by exact integer arithmetic on their bits, other finite
+// ones by std::to_chars; both round correctly, as the C library does. NaN and infinities are printed by the C
+// library itself.
 int FormatFixed(double value, char *out, size_t size);
 
-// strtod of `text` (*end as strtod sets it). Plain decimal texts take the correctly rounded
-// std::from_chars route; everything else (blanks, a '+', hexadecimal, infinities, NaN, out of range) goes to the
-// C library, so the value is the same bit for bit.
+// strtod of `text` (*end as strtod sets it). A short plain decimal (digits worth at most 2^53, at most 22
+// decimals) is one correctly rounded division; other plain decimal texts take std::from_chars; everything else
+// (blanks, a '+', hexadecimal, infinities, NaN, out of range) goes to the C library, so the value is the same bit
+// for bit.
 double ParseReal(const char *text, const char **end);
 // atof of `text`, by the same route (the C library's atof and strtod may differ on texts such as "inf").
 double ParseAtof(const char *text);
