@@ -110,13 +110,6 @@ void DTable::Field::SetDefault() {
         std::memset(d, 0, descriptor->length);
 }
 
-uint8_t *DTable::Field::Data() {
-    if (!record)
-        return nullptr;
-    uint8_t *buffer = record->Data();
-    return buffer ? buffer + offset : nullptr;
-}
-
 string DTable::Field::Label() { return Name() + ("[" + std::to_string(descriptor->id) + "]").c_str(); }
 
 bool DTable::Field::Assign(Table::Field *source) {
@@ -213,9 +206,9 @@ string DTable::NumericField::Text() {
 
 int DTable::NumericField::CopyText(char *out, int size) {
     // Real numbers of 8 bytes, the constellation's, are printed without a string; the others as Text gives them.
-    if (Length() == 8 && !(Options() & ktbl::kNumberInteger) && record)
-        if (const uint8_t *d = record->Data())
-            return FormatFixed(Load<double>(d + offset), out, size > 0 ? static_cast<size_t>(size) : 0);
+    if (Length() == 8 && !(Options() & ktbl::kNumberInteger))
+        if (const uint8_t *d = Data())
+            return FormatFixed(Load<double>(d), out, size > 0 ? static_cast<size_t>(size) : 0);
     return Field::CopyText(out, size);
 }
 

@@ -83,7 +83,10 @@ class DTable::Field : public Table::Field, public SmallBlockObject {
     // The name followed by the id in brackets: X[201].
     virtual string Label();
     // The field's bytes in its record (allocating the record's buffer on first use); null without a record.
-    virtual uint8_t *Data();
+    uint8_t *Data() {
+        uint8_t *buffer = record ? record->Data() : nullptr;
+        return buffer ? buffer + offset : nullptr;
+    }
 
     uint32_t Length() const { return length; }
     uint32_t Options() const { return options; }

@@ -24,6 +24,15 @@ constexpr uint32_t kR = 24; // three 8-byte numbers
 
 std::vector<double> Column(Table &t) { return FirstColumn(t); }
 
+// A new table at `path` with these fields and no indexes.
+iref<Table> CreateWithFields(const std::string &path, const std::vector<KTBL_FieldDesc> &descs) {
+    std::vector<const KTBL_FieldDesc *> fields;
+    for (const KTBL_FieldDesc &f : descs)
+        fields.push_back(&f);
+    return CreateTable(nullptr, path.c_str(), 0, fields.data(), static_cast<uint32_t>(fields.size()), nullptr, 0,
+                       nullptr, 0);
+}
+
 // A table of three numbers holding rows with first fields 1..n.
 struct NumbersTable {
     explicit NumbersTable(uint32_t n = 0) : table(CreateThreeNumbers(temp.path, 0)) {
@@ -210,10 +219,9 @@ TEST(Records, StoredRecordIsRewrittenInPlace) {
 
 TEST(Records, NewRecordsStartWithTheFieldDefaults) {
     TempPath temp;
-    KTBL_FieldDesc f[2] = {ktbl_testing::Field(1, "Flag", ktbl::kBoolean, 1, ktbl::kBooleanDefaultTrue),
-                           ktbl_testing::Field(2, "Off", ktbl::kBoolean, 1)};
-    const KTBL_FieldDesc *fields[2] = {&f[0], &f[1]};
-    iref<Table> table = CreateTable(nullptr, temp.path.c_str(), 0, fields, 2, nullptr, 0, nullptr, 0);
+    iref<Table> table =
+        CreateWithFields(temp.path, {ktbl_testing::Field(1, "Flag", ktbl::kBoolean, 1, ktbl::kBooleanDefaultTrue),
+                                     ktbl_testing::Field(2, "Off", ktbl::kBoolean, 1)});
     ASSERT_TRUE(table);
     iref<Table::Record> r = table->Records()->Append();
     EXPECT_EQ(Text(*r, 1), "TRUE");
@@ -280,10 +288,9 @@ TEST(RecordReuse, ThreadsWalkingOneTableEachSeeTheirOwnRows) {
 
 TEST(RecordReuse, ARecordMadeAgainStartsLikeANewOne) {
     TempPath temp;
-    KTBL_FieldDesc f[2] = {ktbl_testing::Field(1, "Flag", ktbl::kBoolean, 1, ktbl::kBooleanDefaultTrue),
-                           ktbl_testing::Field(2, "N", ktbl::kNumber, 8)};
-    const KTBL_FieldDesc *fields[2] = {&f[0], &f[1]};
-    iref<Table> table = CreateTable(nullptr, temp.path.c_str(), 0, fields, 2, nullptr, 0, nullptr, 0);
+    iref<Table> table =
+        CreateWithFields(temp.path, {ktbl_testing::Field(1, "Flag", ktbl::kBoolean, 1, ktbl::kBooleanDefaultTrue),
+                                     ktbl_testing::Field(2, "N", ktbl::kNumber, 8)});
     ASSERT_TRUE(table);
     Table::RecordsCollection &rows = *table->Records();
     for (const char *n : {"7", "8"}) {
@@ -477,11 +484,7 @@ TEST(RecordFaults, ARecordThatCannotBeAllocatedIsAFailureNotAnEscape) {
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         TempPath temp;
-        std::vector<const KTBL_FieldDesc *> fields;
-        for (const auto &f : c.fields)
-            fields.push_back(&f);
-        iref<Table> table = CreateTable(nullptr, temp.path.c_str(), 0, fields.data(),
-                                        static_cast<uint32_t>(fields.size()), nullptr, 0, nullptr, 0);
+        iref<Table> table = CreateWithFields(temp.path, c.fields);
         ASSERT_TRUE(table) << os::LastError();
         DTable &d = *static_cast<DTable *>(table.Get());
         os::SetLastError(0);
