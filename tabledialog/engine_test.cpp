@@ -23,17 +23,17 @@ namespace {
 const char kSheet[] = "Table structure";
 
 // A fresh base path in the temporary directory; its files are deleted at the end.
+// The unique name's file stays until the end, so no test process running beside this one can take the same base.
 struct Scratch {
-    std::string base;
-    Scratch() {
-        string name = TempFileName("TDE");
-        os::RemoveFile(name.c_str());
+    std::string held, base;
+    Scratch() : held(TempFileName("TDE").c_str()) {
         // Without the ".tmp": the sheet adds ".KTBL" only to a name without an extension.
-        base = std::string(DirectoryPart(name.c_str()).c_str()) + BaseName(name.c_str()).c_str();
+        base = std::string(DirectoryPart(held.c_str()).c_str()) + BaseName(held.c_str()).c_str();
     }
     ~Scratch() {
         for (const char *ext : {".KTBL", ".KX", "-copy.KTBL", "-copy.KX"})
             os::RemoveFile((base + ext).c_str());
+        os::RemoveFile(held.c_str());
     }
 };
 

@@ -321,9 +321,15 @@ TEST(DFileLock, UnexpectedFailuresShowTheDebugBox) {
 }
 
 TEST(DFile, TemporaryFileGoesWithItsObjectButNotWithDuplicatesInASet) {
-    std::string path = os::TempFileName(os::TempDirectory().c_str(), "DFT");
-    os::Handle h = os::OpenFile(path.c_str(), kReadWrite, kShareAll, os::kOpenExisting, os::kAttributeNormal);
+    // The unique name stays taken while the test runs, so no other test process can make the file its own name
+    // adds to, and its absence at the end is this file's going.
+    const std::string held = os::TempFileName(os::TempDirectory().c_str(), "DFT"), path = held + "-t";
+    os::Handle h = os::OpenFile(path.c_str(), kReadWrite, kShareAll, os::kCreateNew, os::kAttributeNormal);
     ASSERT_NE(h, os::kInvalidHandle);
+    struct Release {
+        std::string name;
+        ~Release() { os::RemoveFile(name.c_str()); }
+    } release{held};
     auto temp = std::make_unique<DFile>(path.c_str(), h, kReadWrite, kShareAll, "wanted.KTBL");
     EXPECT_TRUE(temp->IsTemporary());
     EXPECT_STREQ(temp->DisplayName().c_str(), "wanted.KTBL");

@@ -17,9 +17,22 @@ constexpr uint32_t kReadWrite = os::kGenericRead | os::kGenericWrite;
 constexpr uint32_t kShareAll = os::kShareRead | os::kShareWrite;
 
 // A fresh temporary file, removed at the end of the test.
+// A new empty file in the temporary directory, removed at the end. Its name is a unique name with "-f" added, and
+// the unique name stays taken until then: a test that renames or removes the file frees no name that a test
+// process running beside it could take, only to lose its file to this one's clean-up.
 struct TempFile {
-    TempFile() : path(os::TempFileName(os::TempDirectory().c_str(), "OST")) {}
-    ~TempFile() { os::RemoveFile(path.c_str()); }
+    TempFile() : held(os::TempFileName(os::TempDirectory().c_str(), "OST")), path(held.empty() ? held : held + "-f") {
+        os::Handle h = os::OpenFile(path.c_str(), os::kGenericWrite, 0, os::kCreateNew, os::kAttributeNormal);
+        if (h == os::kInvalidHandle)
+            path.clear();
+        else
+            os::CloseHandle(h);
+    }
+    ~TempFile() {
+        os::RemoveFile(path.c_str());
+        os::RemoveFile(held.c_str());
+    }
+    std::string held;
     std::string path;
 };
 
