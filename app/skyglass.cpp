@@ -2,6 +2,7 @@
 
 #include "app/appstate.h"
 #include "app/filedialogs.h"
+#include "app/keyshelp.h"
 #include "appframe/vtapp/boxes.h"
 #include "appframe/vtfile/paths.h"
 #include "foundation/topmost.h"
@@ -323,6 +324,12 @@ LRESULT Skyglass::SeatBelts(int id, int) {
     return ForwardToView(id, 0) != 0;
 }
 
+LRESULT Skyglass::KeysHelp(int, int) {
+    TopMostControlRemover remover(view);
+    ShowKeysHelp(Handle());
+    return 0;
+}
+
 const Skyglass::CommandEntry Skyglass::commands[] = {
     {cmd::Commit, &Skyglass::ForwardToView, 0},
     {cmd::Drop, &Skyglass::ForwardToView, 0},
@@ -354,6 +361,7 @@ const Skyglass::CommandEntry Skyglass::commands[] = {
     {cmd::PasteScaleDown, &Skyglass::SendStep, -1},
     {cmd::RandomJump, &Skyglass::SeatBelts, 0},
     {cmd::InsideOut4D, &Skyglass::SeatBelts, 0},
+    {IDM_KEYS_HELP, &Skyglass::KeysHelp, 0},
 };
 
 LRESULT Skyglass::Command(int code, int id, HWND control) {
