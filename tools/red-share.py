@@ -4,7 +4,7 @@ import struct
 import sys
 
 
-def red_share(path):
+def red_share(path, crop=None):
     data = open(path, "rb").read()
     offset, = struct.unpack_from("<I", data, 10)
     width, height, _, bits = struct.unpack_from("<iiHH", data, 18)
@@ -12,14 +12,22 @@ def red_share(path):
         raise SystemExit(f"{path}: {bits}-bit, not a 24-bit BMP")
     stride = (width * 3 + 3) // 4 * 4
     rows = abs(height)
+    # crop: (w, h, left, top) from the top-left corner; the rows of a BMP with a positive height run bottom-up
+    w, h, left, top = crop or (width, rows, 0, 0)
     red = 0
-    for y in range(rows):
-        row = data[offset + y * stride: offset + y * stride + width * 3]
+    for y in range(top, top + h):
+        line = rows - 1 - y if height > 0 else y
+        row = data[offset + line * stride + left * 3: offset + line * stride + (left + w) * 3]
         red += sum(1 for x in range(0, len(row), 3) if row[x:x + 3] == b"\x00\x00\xff")
-    return red, width * rows
+    return red, w * h
 
 
 if __name__ == "__main__":
-    red, total = red_share(sys.argv[1])
+    # red-share.py PICTURE.bmp [NAME [WxH+LEFT+TOP]]
+    crop = None
+    if len(sys.argv) > 3:
+        size, left, top = sys.argv[3].split("+")
+        crop = tuple(int(v) for v in size.split("x")) + (int(left), int(top))
+    red, total = red_share(sys.argv[1], crop)
     name = sys.argv[2] if len(sys.argv) > 2 else sys.argv[1]
     print(f"{name}: {red} of {total} pixels pure red ({100.0 * red / total:.2f} %)")

@@ -92,7 +92,11 @@ void Shot(const std::string &exe, const std::string &file, const std::string &ou
     Check(main != nullptr && view != nullptr, "the program shows " + file);
     if (!view)
         return;
-    SetWindowPos(main, nullptr, 40, 30, 900, 700, SWP_NOZORDER);
+    // A view of 1024 x 720 pixels, whatever the frame around it.
+    RECT frame{0, 0, 1024, 720};
+    AdjustWindowRectEx(&frame, static_cast<DWORD>(GetWindowLongA(main, GWL_STYLE)), FALSE,
+                       static_cast<DWORD>(GetWindowLongA(main, GWL_EXSTYLE)));
+    SetWindowPos(main, nullptr, 20, 20, frame.right - frame.left, frame.bottom - frame.top, SWP_NOZORDER);
     s.Press({VK_SHIFT, {}}); // any key ends the splash
     Check(AwaitSplashEnd(s), "the splash is over");
     for (const std::string &step : steps) {
@@ -121,7 +125,12 @@ void Shot(const std::string &exe, const std::string &file, const std::string &ou
     RECT area{};
     GetWindowRect(main, &area);
     SaveScreen(WindowsPath(out), &area);
-    std::printf("     saved %s\n", out.c_str());
+    POINT origin{0, 0};
+    ClientToScreen(view, &origin);
+    RECT client{};
+    GetClientRect(view, &client);
+    std::printf("     saved %s, the view %ldx%ld+%ld+%ld in it\n", out.c_str(), client.right, client.bottom,
+                origin.x - area.left, origin.y - area.top);
 }
 
 } // namespace e2e
