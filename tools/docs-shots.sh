@@ -50,7 +50,6 @@ SKYGLASS_SHOTS="$(winepath -w "$out")" wine "$driver" "$exe" keys-help "$example
     cat "$out/keys-help.log"; exit 1; }
 convert "$out/keys-help.bmp" -strip docs/keys-help.png
 shot neighbourhood 640x "$sky/The Sun's neighbourhood.Skyglass-KTBL"
-shot night-sky 640x "$sky/The night sky.Skyglass-KTBL"
 shot night-sky-orion 480x360+272+180 "$sky/The night sky.Skyglass-KTBL" Ctrl+Alt+Up*10 Ctrl+Alt+F5
 shot night-sky-north 1024x720+0+0 "$sky/The night sky.Skyglass-KTBL" Ctrl+Alt+Up*10 Ctrl+Alt+F5 Shift+Up*25
 ls -l docs/*.png
