@@ -33,8 +33,9 @@ class TableProps : public PropSheet {
         void MakeList(const std::vector<const char *> &columns, const std::vector<int> &widths);
         // Enables the list buttons: edit with one row, the others only when the sheet is editable.
         void EnableListButtons(int rowCount);
-        // Moves the focus away from a control that just became disabled.
-        void KeepFocus();
+        // Moves the focus away from a control that just became disabled (the focused one, or `focused`, which had
+        // the focus before, when disabling it left none): to Edit when a row is selected, else to Add.
+        void KeepFocus(HWND focused = nullptr);
         void ShowError(const char *text);
         TableProps &props;
         bool valid = false;

@@ -283,6 +283,32 @@ TEST(TableSheet, ChangingAnIndexedFieldMarksTheIndexAndWarnsOnce) {
     EXPECT_EQ(t.edit.fields[1].Field().length, 8u);
 }
 
+// Delete disables itself with the rows it removed: the focus goes on to Add (nothing is selected then), also when
+// the index warning comes in between.
+TEST(TableSheet, AfterDeleteTheFocusMovesToAdd) {
+    BoxRecorder boxes;
+    for (int row : {0, 1}) { // Name is not indexed, Price is
+        Existing t;
+        SheetDriver d;
+        HWND focusAfter = nullptr, add = nullptr;
+        d.On(kSheet, [&](HWND sheet) {
+             HWND page = D::Page(sheet);
+             D::SelectRows(page, IDC_TD_LIST, {row});
+             SetFocus(SheetDriver::Control(page, IDC_TD_DELETE));
+             d.Click(page, IDC_TD_DELETE);
+         }).On(kSheet, [&](HWND sheet) {
+            HWND page = D::Page(sheet);
+            add = SheetDriver::Control(page, IDC_TD_ADD);
+            focusAfter = GetFocus();
+            d.Click(sheet, IDCANCEL);
+        });
+        TableProps::Show(t.edit, true);
+        ExpectNoFailures(d);
+        EXPECT_EQ(focusAfter, add) << "row " << row;
+    }
+    EXPECT_EQ(boxes.boxes.size(), 1u); // the warning, for the indexed field
+}
+
 TEST(TableSheet, AddingAnIndexNamesTheIndexFileAfterTheTable) {
     BoxRecorder boxes;
     SheetDriver d;
