@@ -160,6 +160,39 @@ TEST(TableSheet, ExistingFieldsShowTheirColumnTexts) {
     EXPECT_EQ(texts, expected);
 }
 
+// Every column is wide enough for its title ("Field Count" was cut to "Field Co..." at 96 DPI).
+TEST(TableSheet, EveryColumnTitleFits) {
+    Existing t;
+    SheetDriver d;
+    std::vector<std::string> cut;
+    auto check = [&](HWND page) {
+        HWND list = SheetDriver::Control(page, IDC_TD_LIST);
+        HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+        const int columns = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+        for (int column = 0; column < columns; ++column) {
+            char title[64] = "";
+            LVCOLUMNA c = {};
+            c.mask = LVCF_TEXT | LVCF_WIDTH;
+            c.pszText = title;
+            c.cchTextMax = sizeof title;
+            SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&c));
+            const int needed =
+                static_cast<int>(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(title)));
+            if (c.cx < needed + 12) // the header's margins, 6 pixels either side
+                cut.push_back(std::string(title) + " " + std::to_string(c.cx) + " < " + std::to_string(needed + 12));
+        }
+    };
+    d.On(kSheet, [&](HWND sheet) {
+        check(D::Page(sheet));
+        D::ShowPage(sheet, 1);
+        check(D::Page(sheet));
+        d.Click(sheet, IDCANCEL);
+    });
+    EXPECT_FALSE(TableProps::Show(t.edit, true));
+    ExpectNoFailures(d);
+    EXPECT_TRUE(cut.empty()) << cut.front();
+}
+
 TEST(TableSheet, TheRelativeBoxTurnsTheIndexFileNameAroundTheTablesFolder) {
     Existing t;
     SheetDriver d;
