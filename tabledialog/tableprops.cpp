@@ -75,6 +75,13 @@ TableProps::TableProps(HINSTANCE instance, EditStructParams &params, bool editab
 
 TableProps::~TableProps() = default;
 
+void TableProps::SetFileName(const char *name) {
+    string previous = fileName;
+    fileName = string(name ? name : "");
+    if (indexes && !readOnly && !(previous == fileName))
+        indexes->TableRenamed(previous.c_str(), fileName.c_str());
+}
+
 bool TableProps::Show(EditStructParams &params, bool editable) {
     if (!params.initial && !editable)
         throw DebugException("Unable to create a table in a read-only mode");

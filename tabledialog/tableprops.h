@@ -59,7 +59,8 @@ class TableProps : public PropSheet {
     void UpdateOk();
     bool IsReadOnly() const { return readOnly; }
     const string &FileName() const { return fileName; }
-    void SetFileName(const char *name) { fileName = string(name ? name : ""); }
+    // The table file name the Data page shows; the Indexes page's default index file name follows it.
+    void SetFileName(const char *name);
     FieldList &Fields() { return fields; }
     const CreateTableParams *Initial() const { return params.initial; }
     DataProps &Data() { return *data; }
@@ -124,6 +125,8 @@ class TableProps::IndexesPage : public TableProps::Page {
     void Browse();
     // Converts the index file name and shows the result.
     void ConvertName(const char *name, bool relative);
+    // The table file was renamed: a default index file name follows it.
+    void TableRenamed(const char *oldTable, const char *newTable);
 
   private:
     string ItemText(void *object, int column) override;

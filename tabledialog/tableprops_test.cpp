@@ -160,6 +160,24 @@ TEST(TableSheet, ExistingFieldsShowTheirColumnTexts) {
     EXPECT_EQ(texts, expected);
 }
 
+// A copy named on the Data page gets its own index file: the old table's default index file name follows.
+TEST(TableSheet, ANewTableNameProposesItsOwnIndexFile) {
+    Existing t;
+    SheetDriver d;
+    std::string indexFile;
+    d.On(kSheet, [&](HWND sheet) {
+        D::Type(D::Page(sheet), IDC_TD_NAME, "C:\\data\\t2.KTBL");
+        D::ShowPage(sheet, 1);
+        indexFile = D::Text(D::Page(sheet), IDC_TD_NAME);
+        d.Click(sheet, IDOK);
+    });
+    EXPECT_TRUE(TableProps::Show(t.edit, true));
+    ExpectNoFailures(d);
+    EXPECT_EQ(indexFile, "C:\\data\\t2.KX");
+    ASSERT_EQ(t.edit.links.size(), 2u);
+    EXPECT_STREQ(t.edit.links[1].name, "C:\\data\\t2.KX");
+}
+
 // Every column is wide enough for its title ("Field Count" was cut to "Field Co..." at 96 DPI).
 TEST(TableSheet, EveryColumnTitleFits) {
     Existing t;
@@ -462,7 +480,8 @@ TEST(TableSheet, BrowsingNamesTheTableAndTheIndexFile) {
     EXPECT_TRUE(TableProps::Show(t.edit, true));
     ExpectNoFailures(d);
     EXPECT_EQ(answer.titles, (std::vector<std::string>{"Create new table", "Create index file"}));
-    EXPECT_EQ(answer.starts, (std::vector<std::string>{"C:\\data\\t.KTBL", "..\\data\\t.KX"}));
+    // The index file's default followed the new table name.
+    EXPECT_EQ(answer.starts, (std::vector<std::string>{"C:\\data\\t.KTBL", "copy.KX"}));
     EXPECT_EQ(tableName, "C:\\other\\copy.KTBL");
     // Relative to the table's new folder.
     EXPECT_EQ(indexName, "copy.KX");
