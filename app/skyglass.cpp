@@ -3,9 +3,9 @@
 #include "app/appstate.h"
 #include "app/filedialogs.h"
 #include "app/keyshelp.h"
+#include "app/modalscope.h"
 #include "appframe/vtapp/boxes.h"
 #include "appframe/vtfile/paths.h"
-#include "foundation/topmost.h"
 #include "platform/lumeor/lumeor.h"
 #include "resources/resource.h"
 #include "view/viewmessages.h"
@@ -163,7 +163,7 @@ bool Skyglass::SaveQuestion() {
     text += "?";
     int answer;
     {
-        TopMostControlRemover remover(view);
+        ModalScope modal(Handle(), view);
         answer = AppMessageBox(text.c_str(), box::IconQuestion | box::YesNoCancel);
     }
     switch (answer) {
@@ -180,7 +180,7 @@ bool Skyglass::Save(bool askName) {
     string name = ViewPath();
     if (askName || !name.c_str()[0]) {
         {
-            TopMostControlRemover remover(view);
+            ModalScope modal(Handle(), view);
             name = CurrentFileDialogs().AskSaveName(Handle());
         }
         if (!name.c_str()[0])
@@ -261,7 +261,7 @@ LRESULT Skyglass::LoadConstellation(int, int) {
         return 0;
     string name;
     {
-        TopMostControlRemover remover(view);
+        ModalScope modal(Handle(), view);
         name = CurrentFileDialogs().AskOpenName(Handle());
     }
     if (name.c_str()[0])
@@ -318,14 +318,14 @@ LRESULT Skyglass::CycleOsd(int, int) {
 
 LRESULT Skyglass::SeatBelts(int id, int) {
     {
-        TopMostControlRemover remover(view);
+        ModalScope modal(Handle(), view);
         AppMessageBox("FASTEN SEAT BELTS!", box::IconWarning);
     }
     return ForwardToView(id, 0) != 0;
 }
 
 LRESULT Skyglass::KeysHelp(int, int) {
-    TopMostControlRemover remover(view);
+    ModalScope modal(Handle(), view);
     ShowKeysHelp(Handle());
     return 0;
 }

@@ -334,6 +334,45 @@ void FileSave(const std::string &exe, const std::string &example) {
     CloseWithoutSaving(s);
 }
 
+// File -> Load over a modified constellation: "No" to the question, then the Open dialog, owned by the main window,
+// keeps everything behind it from input, the panes too.
+void FileLoadDialogOwnsTheWindow(const std::string &exe, const std::string &example) {
+    Session s(exe, "", WorkFolder("panel-load"));
+    Check(StartWithExample(s, example, false), "the program starts");
+    s.Drag({{100, 100}, {120, 110}});
+    Sleep(300);
+    HWND file = OpenPane(s, IDC_OPEN_FILE, "File");
+    Check(file != nullptr, "Control -> File opens the File pane");
+    if (!file)
+        return;
+    Press(s, file, IDC_FILE_LOAD);
+    HWND question = s.Dialog("Vantor Skyglass");
+    Check(question != nullptr, "File -> Load asks whether to save");
+    if (!question)
+        return;
+    s.Click(question, IDNO);
+    HWND dialog = s.Dialog("Save space");
+    Check(dialog != nullptr, "after No the Open dialog opens");
+    if (!dialog)
+        return;
+    Check(GetWindow(dialog, GW_OWNER) == s.MainWindow(0), "owned by the main window");
+    Check(!IsWindowEnabled(s.MainWindow(0)), "which is disabled while it runs");
+    // The root pane, still up from opening File, takes no clicks meanwhile; the view, in the disabled main window,
+    // takes no right click either.
+    HWND root = Pane(s, "Control", 300);
+    Check(root && IsWindowVisible(root) && !IsWindowEnabled(root), "the root pane still shown is disabled");
+    POINT p = CenterOf(s.View());
+    p.x -= 150;
+    p.y += 150;
+    RightClickAt(p);
+    Sleep(500);
+    Check(s.Dialog("Save space", 0) == dialog && IsWindowEnabled(dialog), "the dialog goes on");
+    s.Click(dialog, IDCANCEL);
+    Check(Await([&] { return !IsWindow(dialog); }, "the dialog to close"), "Cancel closes it");
+    Check(!root || IsWindowEnabled(root), "and the root pane takes clicks again");
+    CloseWithoutSaving(s);
+}
+
 // Display -> Stars: holding ">" makes the stars grow; "@" brings them back.
 void StarsGrow(const std::string &exe, const std::string &example) {
     Session s(exe, Quoted(example), WorkFolder("panel-stars"));
@@ -532,6 +571,7 @@ int RunPanelScenario(const std::string &name, const std::string &exe, const std:
     const std::map<std::string, std::function<void()>> scenarios = {
         {"panel-root", [&] { RootPane(exe, example); }},
         {"panel-file-save", [&] { FileSave(exe, example); }},
+        {"panel-load-owner", [&] { FileLoadDialogOwnsTheWindow(exe, example); }},
         {"panel-stars", [&] { StarsGrow(exe, example); }},
         {"panel-special", [&] { Special(exe, example); }},
         {"panel-text", [&] { TextPane(exe, example); }},
