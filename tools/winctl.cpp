@@ -46,8 +46,7 @@ int Version(const char *file) {
     UINT length = 0;
     if (data.empty() || !GetFileVersionInfoA(file, 0, static_cast<DWORD>(data.size()), &data[0]) ||
         !VerQueryValueA(data.data(), "\\", reinterpret_cast<void **>(&fixed), &length) || !fixed ||
-        !VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translation),
-                        &length) ||
+        !VerQueryValueA(data.data(), "\\VarFileInfo\\Translation", reinterpret_cast<void **>(&translation), &length) ||
         length < 4) {
         std::fprintf(stderr, "winctl: %s has no version resource\n", file);
         return 1;
