@@ -6,6 +6,7 @@
 #include "tools/ktbl/csv.h"
 #include "tools/ktbl/index_order.h"
 #include "tools/ktbl/session.h"
+#include "tools/ktbl/value_text.h"
 
 namespace ktbltool {
 namespace {
@@ -18,11 +19,11 @@ void WriteHeader(std::ostream &out, Table &table) {
     WriteCsvRecord(out, names);
 }
 
-void WriteRecord(std::ostream &out, Table::Record &record) {
+void WriteRecord(std::ostream &out, Table::Record &record, bool engineText) {
     std::vector<std::string> values;
     Table::FieldsCollection *fields = record.Fields();
     for (uint32_t i = 1; i <= fields->Count(); ++i)
-        values.push_back(fields->Item(i)->Text().c_str());
+        values.push_back(ValueText(*fields->Item(i), engineText));
     WriteCsvRecord(out, values);
 }
 
@@ -31,7 +32,7 @@ int DumpPhysical(Console &io, Table &table, const DumpOptions &o) {
     uint64_t written = 0;
     iref<RecordScan> scan = ScanRecords(table.Records());
     for (Table::Record *r = scan->Next(); r && (!o.hasLimit || written < o.limit); r = scan->Next()) {
-        WriteRecord(io.out, *r);
+        WriteRecord(io.out, *r, o.engineText);
         ++written;
     }
     return kExitOk;
@@ -66,7 +67,7 @@ int DumpIndexed(Console &io, Table &table, const DumpOptions &o) {
         if (!r)
             return Problem(io, o.file + ": index " + order.Name() + ": record at position " + std::to_string(p) +
                                    " cannot be read");
-        WriteRecord(io.out, *r);
+        WriteRecord(io.out, *r, o.engineText);
         ++written;
     }
     return kExitOk;
