@@ -51,7 +51,8 @@ struct ImportOptions {
 
 int Import(Console &io, const std::string &file, const std::string &csvFile, ImportOptions options = {});
 // The rows of `csv` appended to the open `table`, all of them or, after any problem, none; `csvName` names the
-// input in messages; `progressSize` (the input's size, 0 for none) draws a progress bar on the error stream.
+// input in messages; `progressSize` (the input's size, 0 for none) is the work a progress bar on the
+// error stream shows (on a terminal only).
 // `csv` is read twice (every row is checked before the first is stored), so it must be able to seek.
 int ImportRows(Console &io, Table &table, std::istream &csv, const std::string &csvName, uint64_t progressSize,
                const ImportOptions &options = {});

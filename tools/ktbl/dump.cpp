@@ -5,6 +5,7 @@
 #include "tools/ktbl/commands.h"
 #include "tools/ktbl/csv.h"
 #include "tools/ktbl/index_order.h"
+#include "tools/ktbl/progress.h"
 #include "tools/ktbl/session.h"
 #include "tools/ktbl/value_text.h"
 
@@ -62,7 +63,9 @@ int DumpIndexed(Console &io, Table &table, const DumpOptions &o) {
     }
     WriteHeader(io.out, table);
     uint64_t written = 0;
+    ProgressBar progress(io.err, end > first ? end - first : 0, true);
     for (uint32_t p = first; p < end && (!o.hasLimit || written < o.limit); ++p) {
+        progress.Update(p - first);
         iref<Table::Record> r = order.RecordAt(p);
         if (!r)
             return Problem(io, o.file + ": index " + order.Name() + ": record at position " + std::to_string(p) +

@@ -12,6 +12,7 @@
 #include "tools/ktbl/csv.h"
 #include "tools/ktbl/engine_codes.h"
 #include "tools/ktbl/index_order.h"
+#include "tools/ktbl/progress.h"
 #include "tools/ktbl/schema.h"
 #include "tools/ktbl/session.h"
 #include "tools/ktbl/text_encoding.h"
@@ -22,36 +23,6 @@
 
 namespace ktbltool {
 namespace {
-
-// Inputs below this size are read without a progress bar.
-constexpr uint64_t kProgressThreshold = 1 << 20;
-
-class ProgressBar {
-  public:
-    ProgressBar(std::ostream &err, uint64_t total) : err(err), total(total) {}
-    ~ProgressBar() {
-        if (shown)
-            err << "\n";
-    }
-    void Update(uint64_t done) {
-        if (total == 0)
-            return;
-        int percent = static_cast<int>(std::min(done, total) * 100 / total);
-        if (percent == last)
-            return;
-        last = percent;
-        shown = true;
-        int filled = percent * 40 / 100;
-        err << "\r[" << std::string(filled, '#') << std::string(40 - filled, '.') << "] " << percent << "%";
-        err.flush();
-    }
-
-  private:
-    std::ostream &err;
-    uint64_t total;
-    int last = -1;
-    bool shown = false;
-};
 
 std::string Plural(uint64_t n, const char *one, const char *many) {
     return std::to_string(n) + " " + (n == 1 ? one : many);
@@ -260,6 +231,7 @@ int ImportRows(Console &io, Table &table, std::istream &csv, const std::string &
     while (reader.Next(row)) {
         ++rows;
         if (!converter.Convert(row, columns, &problem)) {
+            progress.Clear();
             if (++problems <= o.problemLimit)
                 Problem(io, csvName + ":" + std::to_string(reader.Line()) + ": " + problem);
             if (!o.dryRun)
@@ -267,6 +239,7 @@ int ImportRows(Console &io, Table &table, std::istream &csv, const std::string &
         }
         progress.Update(reader.Consumed());
     }
+    progress.Clear();
     if (reader.Failed() && ++problems <= o.problemLimit)
         Problem(io, csvName + ":" + std::to_string(reader.Line()) + ": " + reader.Error());
     if (o.dryRun) {
@@ -319,10 +292,10 @@ int ImportRows(Console &io, Table &table, std::istream &csv, const std::string &
     } catch (bool) {
         failure = o.tableName + ": the file could not be read or written: " + DescribeCode(os::LastError());
     }
+    progress.Clear();
     if (!failure.empty())
         return Problem(io, failure + AfterRollback(RemoveAppended(table, before), o, indexDamaged));
     uint64_t stored = table.Records()->Count() - before;
-    progress.Update(2 * progressSize);
 
     io.out << "imported " << Plural(stored, "row", "rows") << "\n";
     // An engine that stores rows without entering them into the trees leaves the indexes behind.
@@ -343,14 +316,10 @@ int Import(Console &io, const std::string &file, const std::string &csvFile, Imp
     std::ifstream csv(csvFile, std::ios::binary);
     if (!csv)
         return Problem(io, csvFile + ": cannot read the file");
-    uint64_t size = 0;
-    if (os::IsTerminal(stderr)) {
-        csv.seekg(0, std::ios::end);
-        std::streamoff end = csv.tellg();
-        csv.seekg(0, std::ios::beg);
-        if (end > 0 && static_cast<uint64_t>(end) >= kProgressThreshold)
-            size = static_cast<uint64_t>(end);
-    }
+    csv.seekg(0, std::ios::end);
+    std::streamoff end = csv.tellg();
+    csv.seekg(0, std::ios::beg);
+    uint64_t size = end > 0 ? static_cast<uint64_t>(end) : 0; // the bar itself decides whether it is shown
     iref<Table> table = OpenTableOrSay(io, file, options.dryRun ? ReadFlags() : WriteFlags());
     if (!table)
         return kExitProblem;

@@ -203,6 +203,20 @@ TEST_F(ImportCases, HelpListsTheOptions) {
     EXPECT_EQ(Run({"import", Path("t.KTBL"), Write("a.csv", "n\n1\n"), "--encoding", "latin-9"}).rc, 2);
 }
 
+// The first line where two texts differ, both forms; empty when they are the same.
+std::string FirstDifference(const std::string &a, const std::string &b) {
+    std::istringstream x(a), y(b);
+    std::string p, q;
+    for (int line = 1;; ++line) {
+        bool left = static_cast<bool>(std::getline(x, p)), right = static_cast<bool>(std::getline(y, q));
+        if (!left && !right)
+            break;
+        if (p != q || left != right)
+            return "line " + std::to_string(line) + ":\n" + p + "\n" + q;
+    }
+    return a == b ? "" : "the ends differ";
+}
+
 // Bit patterns of a width as values of the field: random ones and the edges.
 std::vector<std::vector<uint8_t>> Patterns(size_t length, std::mt19937_64 &random) {
     std::vector<std::vector<uint8_t>> patterns;
@@ -276,7 +290,7 @@ TEST_F(KtblTest, DumpImportDumpGivesTheSameTextAndTheSameBytesForEveryValueOfEve
     Result imported = Run({"import", copy, Write("dump.csv", first.out)});
     ASSERT_EQ(imported.rc, 0) << imported.err.substr(0, 500);
     Result second = Run({"dump", copy});
-    EXPECT_TRUE(second.out == first.out);
+    EXPECT_EQ(FirstDifference(second.out, first.out), "");
     EXPECT_EQ(Run({"check", copy}).out, "ok\n");
     // The record bytes too, but for a NaN's payload (only its sign is written).
     iref<Table> a = OpenTable(nullptr, table.c_str(), ktbl::kNoUser | ktbl::kReadOnly);

@@ -1,5 +1,6 @@
 #include "tools/ktbl/value_text.h"
 
+#include <cerrno>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -37,14 +38,15 @@ template <typename Real> bool ReadReal(const std::string &text, uint8_t *bytes, 
         ++begin;
     Real value{};
     std::from_chars_result r = std::from_chars(begin, end, value, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range && r.ptr == end && sizeof(Real) > sizeof(double)) {
-        // The long double reading leans on strtold, which calls a subnormal result out of range too: its value
-        // stands unless it fell to zero or grew to an infinity.
+    if (sizeof(Real) > sizeof(double) && r.ptr == end &&
+        (r.ec == std::errc() || r.ec == std::errc::result_out_of_range)) {
+        // An extended value: from_chars has checked the form, but mingw-w64's goes through a double and libstdc++'s
+        // calls subnormal results out of range; the C library's strtold reads every form exactly (C locale).
+        errno = 0;
         long double wide = std::strtold(std::string(begin, end).c_str(), nullptr);
-        if (wide != 0 && std::isfinite(wide)) {
-            value = static_cast<Real>(wide);
-            r.ec = std::errc();
-        }
+        bool lost = errno == ERANGE && (wide == 0 || std::isinf(wide));
+        r.ec = lost ? std::errc::result_out_of_range : std::errc();
+        value = static_cast<Real>(wide);
     }
     if (r.ec == std::errc::result_out_of_range) {
         *problem = "is out of the range of a " + std::to_string(length) + "-byte real";
