@@ -47,8 +47,8 @@ int DumpIndexed(Console &io, Table &table, const DumpOptions &o) {
     if (count != records)
         return Problem(io, o.file + ": index " + order.Name() + " holds " + std::to_string(count) + " entries for " +
                                std::to_string(records) +
-                               " records: it is out of step with the table (ktbl check tells more; ktbl rebuild "
-                               "rebuilds it)");
+                               " records: it is out of step with the table (`ktbl check " + o.file +
+                               "` tells more; run `ktbl rebuild " + o.file + "`)");
     uint32_t first = 1, end = count + 1;
     iref<Table::Record> bound;
     if (o.hasFrom) {

@@ -91,5 +91,21 @@ printf 'junk' >junk.KTBL
 expect 1 check junk.KTBL
 contains err.txt "0x2000000B (not a valid table file)"
 
+# Progress: on a terminal (a pseudo-terminal from script(1), natively), never into a pipe or a file.
+if [ -z "$emulator" ] && command -v script >/dev/null; then
+    expect 0 create p.KTBL --field k:integer --field v:number
+    { echo k,v; seq 1 120000 | awk '{ print $1 "," $1 / 7 }'; } >many.csv
+    expect 0 import p.KTBL many.csv
+    if grep -q '%' err.txt; then echo "FAIL: progress drawn into a file" >&2; failures=$((failures + 1)); fi
+    script -qc "$ktbl check p.KTBL >check.txt" /dev/null >tty.txt
+    contains check.txt "ok"
+    contains tty.txt "100%"
+    script -qc "$ktbl import p.KTBL many.csv >import.txt" /dev/null >tty.txt
+    contains import.txt "imported 120000 rows"
+    contains tty.txt "100%"
+    $ktbl check p.KTBL 2>&1 | cat >piped.txt
+    if grep -q '%' piped.txt; then echo "FAIL: progress drawn into a pipe" >&2; failures=$((failures + 1)); fi
+fi
+
 [ $failures -eq 0 ] && echo "ktbl: every command ran as expected"
 exit $((failures > 0))
