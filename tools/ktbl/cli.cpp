@@ -37,6 +37,21 @@ class BoxScope {
     BoxPresenter *previous;
 };
 
+// --short-rows takes one form.
+std::string ShortRowsForm(std::string value) {
+    if (value != "empty")
+        throw CLI::ValidationError("--short-rows", "the only form is --short-rows empty");
+    return "1";
+}
+
+// An empty text for an encoding name ktbl knows, else what is wrong.
+std::string EncodingCheck(const std::string &name) {
+    Encoding encoding;
+    if (EncodingByName(name, &encoding))
+        return std::string();
+    return "unknown encoding \"" + name + "\": use utf-8, windows-1252 or bytes";
+}
+
 } // namespace
 
 int RunKtbl(int argc, const char *const *argv, std::ostream &out, std::ostream &err) {
@@ -103,87 +118,78 @@ int RunKtbl(int argc, const char *const *argv, std::ostream &out, std::ostream &
     import->add_flag("--lenient", importOptions.lenient,
                      "The engine's own conversions: texts cut, integers saturated or stopped at the first "
                      "non-digit (12abc stores 12), an empty number 0, without a word");
-    import->add_option("--short-rows", importOptions.shortRowsEmpty,
-                       "empty: a row with fewer values than the header takes the missing ones as empty")
+    import
+        ->add_option("--short-rows", importOptions.shortRowsEmpty,
+                     "empty: a row with fewer values than the header takes the missing ones as empty")
         ->type_name("empty")
-        ->transform([](std::string v) {
-            if (v != "empty")
-                throw CLI::ValidationError("--short-rows", "the only form is --short-rows empty");
-    return std::string("1");
-});
-import
-    ->add_option("--columns", importOptions.columns,
-                 "Only these columns of the header (comma-separated names), each into the field of its name")
-    ->delimiter(',')
-    ->type_name("A,B,...");
-import
-    ->add_option("--encoding", importOptions.encoding,
-                 "The CSV's text encoding: utf-8 or windows-1252 (texts with invalid bytes are refused), or "
-                 "bytes (default: unchecked)")
-    ->type_name("ENC");
-import
-    ->add_option("--table-encoding", importOptions.tableEncoding,
-                 "Store texts converted to ENC (utf-8 or windows-1252; default: as the CSV has them)")
-    ->type_name("ENC");
-for (const char *name : {"--encoding", "--table-encoding"})
-        import->get_option(name)->check(
-            [](const std::string &v) {
-                Encoding e;
-return EncodingByName(v, &e) ? std::string() : "unknown encoding \"" + v + "\": utf-8, windows-1252 or bytes";
-} // namespace ktbltool
-,
-            "ENC");
-import->add_flag("--dry-run", importOptions.dryRun, "Check every row and report every problem; store nothing");
+        ->transform(ShortRowsForm);
+    import
+        ->add_option("--columns", importOptions.columns,
+                     "Only these columns of the header (comma-separated names), each into the field of its name")
+        ->delimiter(',')
+        ->type_name("A,B,...");
+    import
+        ->add_option("--encoding", importOptions.encoding,
+                     "The CSV's text encoding: utf-8 or windows-1252 (texts with invalid bytes are refused), or "
+                     "bytes (default: unchecked)")
+        ->type_name("ENC");
+    import
+        ->add_option("--table-encoding", importOptions.tableEncoding,
+                     "Store texts converted to ENC (utf-8 or windows-1252; default: as the CSV has them)")
+        ->type_name("ENC");
+    for (const char *name : {"--encoding", "--table-encoding"})
+        import->get_option(name)->check(EncodingCheck, "");
+    import->add_flag("--dry-run", importOptions.dryRun, "Check every row and report every problem; store nothing");
 
-CLI::App *check = app.add_subcommand("check", "Check the table and every index against its records");
-check->add_option("FILE", file, "Table file")->required();
+    CLI::App *check = app.add_subcommand("check", "Check the table and every index against its records");
+    check->add_option("FILE", file, "Table file")->required();
 
-CLI::App *rebuild = app.add_subcommand("rebuild", "Rebuild every index (rewrites the index file)");
-rebuild->add_option("FILE", file, "Table file")->required();
+    CLI::App *rebuild = app.add_subcommand("rebuild", "Rebuild every index (rewrites the index file)");
+    rebuild->add_option("FILE", file, "Table file")->required();
 
-CLI::App *stars = app.add_subcommand("stars", "Constellations to and from XYZ text");
-stars->require_subcommand(1);
-CLI::App *starsExport = stars->add_subcommand("export", "A constellation's stars as XYZ lines");
-starsExport->add_option("FILE.Skyglass-KTBL", file, "Constellation file")->required();
-starsExport->add_option("OUT.xyz", other, "XYZ file (default: standard output)");
-bool engineText = false;
-starsExport->add_flag("--engine-text", engineText,
-                      "Coordinates in the engine's text form (six decimals) instead of the shortest exact text");
-CLI::App *starsImport = stars->add_subcommand("import", "A constellation from XYZ lines");
-starsImport->add_option("IN.xyz", other, "XYZ file")->required();
-starsImport->add_option("FILE.Skyglass-KTBL", file, "Constellation file (replaced)")->required();
+    CLI::App *stars = app.add_subcommand("stars", "Constellations to and from XYZ text");
+    stars->require_subcommand(1);
+    CLI::App *starsExport = stars->add_subcommand("export", "A constellation's stars as XYZ lines");
+    starsExport->add_option("FILE.Skyglass-KTBL", file, "Constellation file")->required();
+    starsExport->add_option("OUT.xyz", other, "XYZ file (default: standard output)");
+    bool engineText = false;
+    starsExport->add_flag("--engine-text", engineText,
+                          "Coordinates in the engine's text form (six decimals) instead of the shortest exact text");
+    CLI::App *starsImport = stars->add_subcommand("import", "A constellation from XYZ lines");
+    starsImport->add_option("IN.xyz", other, "XYZ file")->required();
+    starsImport->add_option("FILE.Skyglass-KTBL", file, "Constellation file (replaced)")->required();
 
-try {
-    app.parse(argc, argv);
-} catch (const CLI::ParseError &e) {
-    int rc = app.exit(e, out, err);
-    return rc == 0 ? kExitOk : kExitUsage;
-}
-dump.hasFrom = dumpCommand->count("--from") > 0;
-dump.hasTo = dumpCommand->count("--to") > 0;
-dump.hasLimit = dumpCommand->count("--limit") > 0;
-importOptions.hasEmpty = import->count("--empty") > 0;
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::ParseError &e) {
+        int rc = app.exit(e, out, err);
+        return rc == 0 ? kExitOk : kExitUsage;
+    }
+    dump.hasFrom = dumpCommand->count("--from") > 0;
+    dump.hasTo = dumpCommand->count("--to") > 0;
+    dump.hasLimit = dumpCommand->count("--limit") > 0;
+    importOptions.hasEmpty = import->count("--empty") > 0;
 
-ConsoleBoxes boxes(err);
-BoxScope scope(&boxes);
-Console io{out, err};
-if (*info)
-    return Info(io, file, json);
-if (*dumpCommand)
-    return Dump(io, dump);
-if (*create)
-    return Create(io, file, fields, indexes, force);
-if (*import)
-    return Import(io, file, other, importOptions);
-if (*check)
-    return Check(io, file);
-if (*rebuild)
-    return Rebuild(io, file);
-if (*starsExport)
-    return StarsExport(io, file, other, engineText);
-if (*starsImport)
-    return StarsImport(io, other, file);
-return kExitUsage;
+    ConsoleBoxes boxes(err);
+    BoxScope scope(&boxes);
+    Console io{out, err};
+    if (*info)
+        return Info(io, file, json);
+    if (*dumpCommand)
+        return Dump(io, dump);
+    if (*create)
+        return Create(io, file, fields, indexes, force);
+    if (*import)
+        return Import(io, file, other, importOptions);
+    if (*check)
+        return Check(io, file);
+    if (*rebuild)
+        return Rebuild(io, file);
+    if (*starsExport)
+        return StarsExport(io, file, other, engineText);
+    if (*starsImport)
+        return StarsImport(io, other, file);
+    return kExitUsage;
 }
 
 } // namespace ktbltool
