@@ -263,7 +263,8 @@ TEST_F(KtblTest, DumpImportDumpGivesTheSameTextAndTheSameBytesForEveryValueOfEve
         iref<Table> t = OpenTable(nullptr, table.c_str(), ktbl::kNoUser);
         ASSERT_TRUE(t);
         for (uint32_t f = 1; f <= t->Fields()->Count(); ++f) {
-            auto *field = static_cast<DTable::Field *>(t->Fields()->Item(f).Get());
+            iref<Table::Field> held = t->Fields()->Item(f);
+            auto *field = static_cast<DTable::Field *>(held.Get());
             std::vector<std::vector<uint8_t>> p = Patterns(field->Length(), random);
             if (field->Type() == ktbl::kText || field->Type() == ktbl::kBinary) // texts: no NUL, no quote trouble
                 for (auto &v : p)
@@ -278,7 +279,8 @@ TEST_F(KtblTest, DumpImportDumpGivesTheSameTextAndTheSameBytesForEveryValueOfEve
             iref<Table::Record> r = t->Records()->Append();
             ASSERT_TRUE(r);
             for (uint32_t f = 1; f <= t->Fields()->Count(); ++f) {
-                auto *field = static_cast<DTable::Field *>(r->Fields()->Item(f).Get());
+                iref<Table::Field> held = r->Fields()->Item(f);
+                auto *field = static_cast<DTable::Field *>(held.Get());
                 const std::vector<uint8_t> &p = columns[f - 1][row % columns[f - 1].size()];
                 std::memcpy(field->Data(), p.data(), p.size());
             }
@@ -300,8 +302,9 @@ TEST_F(KtblTest, DumpImportDumpGivesTheSameTextAndTheSameBytesForEveryValueOfEve
     for (uint32_t n = 1; n <= a->Records()->Count(); ++n) {
         iref<Table::Record> ra = a->Records()->Item(n), rb = b->Records()->Item(n);
         for (uint32_t f = 1; f <= a->Fields()->Count(); ++f) {
-            auto *fa = static_cast<DTable::Field *>(ra->Fields()->Item(f).Get());
-            auto *fb = static_cast<DTable::Field *>(rb->Fields()->Item(f).Get());
+            iref<Table::Field> ha = ra->Fields()->Item(f), hb = rb->Fields()->Item(f);
+            auto *fa = static_cast<DTable::Field *>(ha.Get());
+            auto *fb = static_cast<DTable::Field *>(hb.Get());
             std::string text = fa->Text().c_str();
             bool nan = fa->Type() == ktbl::kNumber && text.find("nan") != std::string::npos;
             nans += nan;
