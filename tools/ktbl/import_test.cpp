@@ -317,4 +317,26 @@ TEST_F(KtblTest, DumpImportDumpGivesTheSameTextAndTheSameBytesForEveryValueOfEve
     EXPECT_GT(nans, 0); // the patterns hold NaNs of every width
 }
 
+TEST_F(KtblTest, AnImportThatMeetsADamagedIndexStoresNothingAndSaysToRebuild) {
+    std::string table = Path("t.KTBL");
+    ASSERT_EQ(Run({"create", table, "--field", "k:integer", "--index", "byk:k"}).rc, 0);
+    std::string csv = "k\n";
+    for (int i = 0; i < 2000; ++i)
+        csv += std::to_string((i * 7919) % 2000) + "\n";
+    ASSERT_EQ(Run({"import", table, Write("a.csv", csv)}).rc, 0);
+    std::string damaged = Read("t.KX");
+    for (size_t i = 4 * 2048; i < 5 * 2048 && i < damaged.size(); ++i)
+        damaged[i] = static_cast<char>(0xA5);
+    Write("t.KX", damaged);
+    std::string records = Rows(Run({"dump", table}).out);
+
+    Result r = Run({"import", table, Path("a.csv")});
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("Index corrupted"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing imported; run `ktbl rebuild " + table + "`"), std::string::npos) << r.err;
+    EXPECT_EQ(Rows(Run({"dump", table}).out), records);
+    EXPECT_EQ(Run({"rebuild", table}).rc, 0);
+    EXPECT_EQ(Run({"check", table}).out, "ok\n");
+}
+
 } // namespace
