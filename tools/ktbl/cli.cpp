@@ -114,7 +114,9 @@ int RunKtbl(int argc, const char *const *argv, std::ostream &out, std::ostream &
                      "Store VALUE for an empty number (default: refuse; an empty text is empty, an empty boolean the "
                      "field's default)")
         ->type_name("VALUE");
-    import->add_flag("--truncate", importOptions.truncate, "Cut texts longer than their field to its length");
+    import->add_flag(
+        "--truncate", importOptions.truncate,
+        "Cut texts longer than their field to its length (between characters when the stored texts are UTF-8)");
     import->add_flag("--lenient", importOptions.lenient,
                      "The engine's own conversions: texts cut, integers saturated or stopped at the first "
                      "non-digit (12abc stores 12), an empty number 0, without a word");

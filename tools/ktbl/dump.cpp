@@ -46,9 +46,8 @@ int DumpIndexed(Console &io, Table &table, const DumpOptions &o) {
     uint32_t count = order.Count(), records = table.Records()->Count();
     if (count != records)
         return Problem(io, o.file + ": index " + order.Name() + " holds " + std::to_string(count) + " entries for " +
-                               std::to_string(records) +
-                               " records: it is out of step with the table (`ktbl check " + o.file +
-                               "` tells more; run `ktbl rebuild " + o.file + "`)");
+                               std::to_string(records) + " records: it is out of step with the table (`ktbl check " +
+                               o.file + "` tells more; run `ktbl rebuild " + o.file + "`)");
     uint32_t first = 1, end = count + 1;
     iref<Table::Record> bound;
     if (o.hasFrom) {

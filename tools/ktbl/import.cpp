@@ -34,6 +34,7 @@ struct Column {
     uint32_t ordinal;  // the field's
     std::string label; // "age (integer, 4 bytes)"
     uint32_t type;
+    uint32_t length;
 };
 
 // The header's columns matched to the table's fields. False with `problem` set.
@@ -69,7 +70,7 @@ bool MatchColumns(Table &table, const std::vector<std::string> &header, const Im
             }
         const KTBL_FieldDesc &d = layout.Descriptor(found - 1);
         columns->push_back(
-            {c, found, name + " (" + TypeName(d) + ", " + Plural(d.length, "byte", "bytes") + ")", d.type});
+            {c, found, name + " (" + TypeName(d) + ", " + Plural(d.length, "byte", "bytes") + ")", d.type, d.length});
     }
     if (columns->empty()) {
         *problem = "no column to import";
@@ -121,9 +122,16 @@ class RowConverter {
             std::string what;
             if (c.type == ktbl::kText && !Recoded(given, &what))
                 value = nullptr;
-            else if (c.type == ktbl::kText)
+            else if (c.type == ktbl::kText) {
+                // A UTF-8 text is cut between characters, never inside one.
+                if (o.truncate && to == Encoding::Utf8 && recoded.size() > c.length) {
+                    size_t cut = c.length;
+                    while (cut > 0 && (static_cast<unsigned char>(recoded[cut]) & 0xC0) == 0x80)
+                        --cut;
+                    recoded.resize(cut);
+                }
                 value = &recoded;
-            else if (given.empty() && c.type == ktbl::kNumber) {
+            } else if (given.empty() && c.type == ktbl::kNumber) {
                 if (o.hasEmpty)
                     value = &o.empty;
                 else if (!o.lenient) {

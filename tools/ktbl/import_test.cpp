@@ -72,6 +72,8 @@ const Case kCases[] = {
      ""},
     // The options.
     {{"--truncate"}, "name\nabcdefghij\n", "abcdefgh" + kDefaults, ""},
+    {{"--truncate", "--encoding", "utf-8"}, "name\nabcdefg\xC3\xA9\n", "abcdefg" + kDefaults, ""},
+    {{"--truncate"}, "name\nabcdefg\xC3\xA9\n", "abcdefg\xC3" + kDefaults, ""},
     {{"--lenient"},
      "name,n,u\nabcdefghij,12abc,\nx,99999999999,7 dwarfs\n",
      "abcdefg,12,0,0,0,FALSE\r\nx,2147483647,7,0,0,FALSE\r\n",
