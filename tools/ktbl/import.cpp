@@ -7,6 +7,7 @@
 #include "tables/dtable_fields.h"
 #include "tables/dtable_indexes.h"
 #include "tables/dtable_records.h"
+#include "tables/ktbl.h"
 #include "tables/record_bulk.h"
 #include "tools/ktbl/commands.h"
 #include "tools/ktbl/csv.h"
@@ -328,9 +329,14 @@ int Import(Console &io, const std::string &file, const std::string &csvFile, Imp
     std::streamoff end = csv.tellg();
     csv.seekg(0, std::ios::beg);
     uint64_t size = end > 0 ? static_cast<uint64_t>(end) : 0; // the bar itself decides whether it is shown
-    iref<Table> table = OpenTableOrSay(io, file, options.dryRun ? ReadFlags() : WriteFlags());
+    // The table is the import's alone while it runs: no reader sees part of it, and no other writer's rows come
+    // after the ones a failed import takes out again.
+    iref<Table> table = OpenTableOrSay(io, file, options.dryRun ? ReadFlags() : WriteFlags() | ktbl::kExclusive);
     if (!table)
-        return kExitProblem;
+        return Problem(io, file + ": nothing imported" +
+                               (os::LastError() == os::error::SharingViolation
+                                    ? " (the import needs the table to itself: close the programs using it)"
+                                    : std::string()));
     options.tableName = file;
     return Guarded(io, file, [&] { return ImportRows(io, *table, csv, csvFile, size, options); });
 }

@@ -195,6 +195,21 @@ TEST_F(ImportCases, ADryRunReportsEveryProblemAndStoresNothing) {
     EXPECT_NE(capped.err.find("... and 10 more problems"), std::string::npos) << capped.err;
 }
 
+TEST_F(ImportCases, AnImportNeedsTheTableToItselfAndADryRunDoesNot) {
+    Fresh();
+    iref<Table> reader = OpenTable(nullptr, table.c_str(), ktbl::kNoUser | ktbl::kReadOnly);
+    ASSERT_TRUE(reader);
+    std::string before = Read("t.KTBL");
+    Result r = Import({}, "name,n\nx,1\n");
+    EXPECT_EQ(r.rc, 1);
+    EXPECT_NE(r.err.find("the file is in use by another process"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("nothing imported (the import needs the table to itself"), std::string::npos) << r.err;
+    EXPECT_TRUE(Read("t.KTBL") == before);
+    EXPECT_EQ(Import({"--dry-run"}, "name,n\nx,1\n").rc, 0);
+    reader = iref<Table>();
+    EXPECT_EQ(Import({}, "name,n\nx,1\n").rc, 0);
+}
+
 TEST_F(ImportCases, HelpListsTheOptions) {
     Result help = Run({"import", "--help"});
     EXPECT_EQ(help.rc, 0);
