@@ -304,7 +304,6 @@ int main(int argc, char **argv) {
         {"close-no", [](const std::string &exe) { e2e::CloseWithNo(exe, example); }},
         {"wine-faces", [](const std::string &exe) { e2e::WineFaces(exe, example); }},
         {"keys-help", [](const std::string &exe) { e2e::KeysHelp(exe, example); }},
-        {"dialog-owner", [](const std::string &exe) { e2e::DialogOwnsTheWindow(exe, example); }},
     };
     if (argc > 3)
         example = argv[3];

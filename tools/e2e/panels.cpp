@@ -343,7 +343,8 @@ void FileLoadDialogOwnsTheWindow(const std::string &exe, const std::string &exam
     Sleep(300);
     HWND file = OpenPane(s, IDC_OPEN_FILE, "File");
     Check(file != nullptr, "Control -> File opens the File pane");
-    if (!file)
+    HWND root = Pane(s, "Control", 0); // up from opening File until its hide timer
+    if (!file || !root)
         return;
     Press(s, file, IDC_FILE_LOAD);
     HWND question = s.Dialog("Vantor Skyglass");
@@ -357,10 +358,8 @@ void FileLoadDialogOwnsTheWindow(const std::string &exe, const std::string &exam
         return;
     Check(GetWindow(dialog, GW_OWNER) == s.MainWindow(0), "owned by the main window");
     Check(!IsWindowEnabled(s.MainWindow(0)), "which is disabled while it runs");
-    // The root pane, still up from opening File, takes no clicks meanwhile; the view, in the disabled main window,
-    // takes no right click either.
-    HWND root = Pane(s, "Control", 300);
-    Check(root && IsWindowVisible(root) && !IsWindowEnabled(root), "the root pane still shown is disabled");
+    // The panes take no clicks meanwhile; the view, in the disabled main window, takes no right click either.
+    Check(!IsWindowEnabled(root) && !IsWindowEnabled(file), "the panes are disabled");
     POINT p = CenterOf(s.View());
     p.x -= 150;
     p.y += 150;
@@ -369,7 +368,7 @@ void FileLoadDialogOwnsTheWindow(const std::string &exe, const std::string &exam
     Check(s.Dialog("Save space", 0) == dialog && IsWindowEnabled(dialog), "the dialog goes on");
     s.Click(dialog, IDCANCEL);
     Check(Await([&] { return !IsWindow(dialog); }, "the dialog to close"), "Cancel closes it");
-    Check(!root || IsWindowEnabled(root), "and the root pane takes clicks again");
+    Check(IsWindowEnabled(root) && IsWindowEnabled(file), "and the panes take clicks again");
     CloseWithoutSaving(s);
 }
 

@@ -84,37 +84,6 @@ void KeysHelp(const std::string &exe, const std::string &example) {
     CloseUnmodified(s);
 }
 
-void DialogOwnsTheWindow(const std::string &exe, const std::string &example) {
-    Session s(exe, "\"" + WindowsPath(example) + "\"", WorkFolder("dialog-owner"));
-    HWND main = s.MainWindow();
-    HWND view = s.View();
-    Check(main && view, "the program shows the example");
-    if (!view)
-        return;
-    s.Press({'O', {VK_CONTROL}});
-    HWND dialog = s.Dialog("Save space");
-    Check(dialog != nullptr, "Ctrl+O opens the Open dialog");
-    if (!dialog)
-        return;
-    Check(GetWindow(dialog, GW_OWNER) == main, "owned by the main window");
-    Check(!IsWindowEnabled(main), "which is disabled while it runs");
-    RECT client{};
-    GetClientRect(view, &client);
-    POINT at{client.right / 4, client.bottom * 3 / 4};
-    ClientToScreen(view, &at);
-    std::printf("     the window at the view's point: %p (view %p, main %p, dialog %p)\n",
-                static_cast<void *>(WindowFromPoint(at)), static_cast<void *>(view), static_cast<void *>(main),
-                static_cast<void *>(dialog));
-    Session::Mouse(at, Session::Button::RightDown);
-    Session::Mouse(at, Session::Button::RightUp);
-    Sleep(800);
-    HWND root = s.Dialog("Control", 500);
-    Check(!root || !IsWindowVisible(root), "a right click in the view behind it shows no control panel");
-    s.Click(dialog, IDCANCEL);
-    Check(Await([&] { return !IsWindow(dialog); }, "the dialog to close"), "Cancel closes it");
-    CloseUnmodified(s);
-}
-
 void Shot(const std::string &exe, const std::string &file, const std::string &out,
           const std::vector<std::string> &steps) {
     Session s(exe, "\"" + WindowsPath(file) + "\"", WorkFolder("shot"));

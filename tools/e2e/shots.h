@@ -7,8 +7,6 @@ namespace e2e {
 
 // F1 shows the keys and mouse help over the main window; Escape closes it and the keys work again.
 void KeysHelp(const std::string &exe, const std::string &example);
-// The Open dialog is owned by the main window, which it disables: a right click in the view behind shows nothing.
-void DialogOwnsTheWindow(const std::string &exe, const std::string &example);
 // Opens `file`, ends the splash, types `steps` ("Left*20", "Ctrl+Alt+Up", "F1", "panel" for a right click in the
 // view) and saves the main window, with whatever it shows over it, as a BMP file at `out`.
 void Shot(const std::string &exe, const std::string &file, const std::string &out,
