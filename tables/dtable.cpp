@@ -14,11 +14,10 @@
 
 namespace {
 
-// The copy's box; when a file the copy needs is taken, the box names it.
-string CopyFailureText(uint32_t error, const char *tablePath, const TableStructure &structure) {
+// The copy's box; when a file the copy would create is there already, the box names it (a new table and its index
+// file are only ever created new, whatever code the refusal came with: taken, or open by the source).
+string CopyFailureText(const char *tablePath, const TableStructure &structure) {
     string text("Unable to create copy table");
-    if (error != os::error::FileExists)
-        return text;
     string taken(tablePath);
     if (!FileExists(taken.c_str()) && !structure.indexes.empty())
         taken = IndexFileName(tablePath, structure.links, structure.indexes);
@@ -26,6 +25,7 @@ string CopyFailureText(uint32_t error, const char *tablePath, const TableStructu
         text = text + ": the file \"" + taken.c_str() + "\" exists";
     return text;
 }
+
 constexpr uint32_t kStampOffset = 12; // in the information block: change time (8) and change counter (4)
 constexpr uint32_t kCounterOffset = 20;
 constexpr uint32_t kStampSize = 12;
@@ -218,8 +218,7 @@ bool DTable::EditStructure(WindowHandle parent, iref<Table> *out, Table::Records
                                    static_cast<uint32_t>(next.indexes.size()));
     if (!copy) {
         const uint32_t error = os::LastError();
-        AppErrorBox(CopyFailureText(error, params.fileName.c_str(), edited).c_str(), nullptr, nullptr,
-                    box::KeepNullOwner);
+        AppErrorBox(CopyFailureText(params.fileName.c_str(), edited).c_str(), nullptr, nullptr, box::KeepNullOwner);
         os::SetLastError(error);
         return true;
     }
