@@ -152,6 +152,12 @@ void Index::Check() {
         ref.Header()->Check();
 }
 
+void Index::CheckIn(CheckWalk &walk) {
+    RootRef ref(this, false);
+    if (ref.Header())
+        ref.Header()->CheckIn(walk);
+}
+
 bool Index::ResetHeader(uint64_t offset) {
     auto *indexFile = static_cast<IndexFile *>(file);
     std::vector<uint8_t> page(file->PageSize(), 0);
@@ -196,13 +202,20 @@ Index::HeaderFrame::~HeaderFrame() {
 }
 
 void Index::HeaderFrame::Check() {
+    CheckWalk walk(file);
+    CheckIn(walk);
+}
+
+void Index::HeaderFrame::CheckIn(CheckWalk &walk) {
     PageFrame::Check();
     iref<DirectoryFrame> r = Root();
     if (!r)
         file->Corrupted();
     if (owner->table->Records()->Count() < r->Desc().itemCount)
         file->Corrupted();
-    r->Check();
+    // An index without a tree has no page to meet yet.
+    if (r->Page() != 0)
+        r->CheckIn(walk);
 }
 
 iref<DirectoryFrame> Index::HeaderFrame::Root() {

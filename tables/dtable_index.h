@@ -74,6 +74,8 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     virtual iref<Table::Record> Move(int64_t position, int how, int64_t step);
     // The tree's consistency check: raises IndexCorrupted at the first violation.
     virtual void Check();
+    // The same, with the pages the walk met in other trees: no page may be met twice.
+    void CheckIn(CheckWalk &walk);
     // Writes an empty header page at `offset` (the reset) and takes offset / P as its header page.
     virtual bool ResetHeader(uint64_t offset);
     string Name() override { return name; }
@@ -153,6 +155,7 @@ class DTable::IndexesCollection::Index::HeaderFrame : public PageFrame {
 
     // The root must be obtainable, the table must hold at least the root's items, and the root's tree is sound.
     void Check() override;
+    void CheckIn(CheckWalk &walk);
     // The root frame. An index without a tree gets an empty root of depth 1: for writing with a page of its own
     // (named by the header from then on); for reading without one, leaving the file as it is.
     virtual iref<DirectoryFrame> Root();

@@ -4,6 +4,7 @@
 #include "tables/dtable.h"
 #include "tables/dtable_index.h"
 #include "tables/dtable_indexes.h"
+#include "tables/index_page_ledger.h"
 #include "tables/ktbl.h"
 #include "tools/ktbl/commands.h"
 #include "tools/ktbl/engine_codes.h"
@@ -99,16 +100,30 @@ void CheckIndexes(Table &table, uint32_t openCode, Findings &findings) {
         findings.Add("the index file cannot be locked: " + DescribeCode(os::LastError()));
         return;
     }
+    // One walk over every tree, so that a page two trees share is seen; then every page of the file accounted for.
+    CheckWalk walk(indexes.FileObject());
+    bool complete = true;
     for (uint32_t i = 0; i < indexes.IndexCount(); ++i) {
         DTable::IndexesCollection::Index &index = indexes.IndexAt(i);
+        std::string name = "index " + std::string(index.Name().c_str()) + ": ";
+        uint32_t refused = walk.Refused();
         try {
-            index.Check();
+            index.CheckIn(walk);
         } catch (const IndexCorrupted &e) {
-            findings.Add("index " + std::string(index.Name().c_str()) + ": " + e.Message());
+            complete = false;
+            if (walk.Refused() != refused)
+                findings.Add(name + "its tree meets page " + std::to_string(walk.Refused()) +
+                             " a second time (twice in one tree, or in two trees)");
+            else
+                findings.Add(name + e.Message());
             continue; // a broken tree cannot be compared
         }
         CompareIndex(table, i, findings);
     }
+    IndexPageLedger ledger(*indexes.FileObject());
+    ledger.Audit(complete ? &walk.Pages() : nullptr);
+    for (const IndexPageLedger::Finding &f : ledger.Findings())
+        findings.Add(f.text);
 }
 
 } // namespace
