@@ -2,6 +2,7 @@
 
 #include "tables/index_free_list.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -39,14 +40,15 @@ void IndexPageLedger::Audit(const std::set<uint32_t> *treePages) {
     uint64_t counted = uint64_t(params.pageCount) * p;
     if (size % p != 0)
         Add("the index file is " + std::to_string(size) + " bytes, which is not a whole number of " +
-                std::to_string(p) + "-byte pages",
+                std::to_string(p) + "-byte pages: page " + std::to_string(size / p) + " is cut short",
             true);
+    // A page cut short is named above; pages missing altogether here.
     uint64_t held = (size + p - 1) / p;
-    if (size < counted)
+    if (held < params.pageCount)
         Add("the index file counts " + std::to_string(params.pageCount) + " pages but holds only " +
                 std::to_string(held),
             true);
-    else if (held > params.pageCount)
+    else if (size > counted && held > params.pageCount)
         Add("the index file holds " + std::to_string(held - params.pageCount) + " page(s) past its page count " +
                 std::to_string(params.pageCount) +
                 " (left by a page allocation cut short; the next allocation reuses them)",
@@ -66,11 +68,11 @@ void IndexPageLedger::Audit(const std::set<uint32_t> *treePages) {
             true);
     }
     if (treePages)
-        Roles(*treePages, list.chain, stoppedAt);
+        Roles(*treePages, list.chain, stoppedAt, static_cast<uint32_t>(std::min<uint64_t>(held, params.pageCount)));
 }
 
 void IndexPageLedger::Roles(const std::set<uint32_t> &treePages, const std::vector<uint32_t> &freePages,
-                            uint32_t stoppedAt) {
+                            uint32_t stoppedAt, uint32_t present) {
     const KX_Params &params = file.Params();
     std::vector<uint8_t> role(params.pageCount, 0);
     auto claim = [&](uint32_t page, uint8_t what) {
@@ -99,7 +101,8 @@ void IndexPageLedger::Roles(const std::set<uint32_t> &treePages, const std::vect
     for (uint32_t page : treePages)
         claim(page, 3);
     uint64_t lost = 0;
-    for (uint32_t page = 0; page < params.pageCount; ++page)
+    // Counted pages the file does not hold are named as missing already.
+    for (uint32_t page = 0; page < present; ++page)
         if (role[page] == 0 && ++lost <= kListed)
             Add("page " + std::to_string(page) + " belongs to no tree and is not on the free list", false);
     if (lost > kListed)

@@ -29,7 +29,9 @@ class IndexPageLedger {
 
   private:
     void Add(const std::string &text, bool damage) { findings.push_back({text, damage}); }
-    void Roles(const std::set<uint32_t> &treePages, const std::vector<uint32_t> &freePages, uint32_t stoppedAt);
+    // `present`: the counted pages the file holds.
+    void Roles(const std::set<uint32_t> &treePages, const std::vector<uint32_t> &freePages, uint32_t stoppedAt,
+               uint32_t present);
 
     DTable::IndexesCollection::IndexFile &file;
     std::vector<Finding> findings;

@@ -148,11 +148,13 @@ inline bool Apply(Damage damage, Image &x) {
         return true;
     case Damage::FreeLoop:
     case Damage::FreeSelfLoop: {
-        // Two pages of its own at the end of the file: A -> B -> A, or A -> A.
+        // Pages of its own at the end of the file: A -> B -> A, or A -> A.
         uint32_t a = params.pageCount, b = a + 1;
-        x.AppendPage(damage == Damage::FreeLoop ? b : a);
-        x.AppendPage(a);
-        x.SetCount(params.pageCount + 2);
+        bool two = damage == Damage::FreeLoop;
+        x.AppendPage(two ? b : a);
+        if (two)
+            x.AppendPage(a);
+        x.SetCount(params.pageCount + (two ? 2 : 1));
         x.SetHead(a);
         return true;
     }

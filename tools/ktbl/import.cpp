@@ -1,4 +1,5 @@
 // ktbl import: CSV rows appended through the engine's text conversion and Store.
+#include "appframe/vtfile/fileexceptions.h"
 #include "platform/os/console.h"
 #include "tables/dtable.h"
 #include "tables/dtable_fields.h"
@@ -83,6 +84,15 @@ int ImportRows(Console &io, Table &table, std::istream &csv, const std::string &
     if (engine.HasIndexes() && !engine.IndexesOfTable().HasFile())
         return Problem(io, csvName + ": the table's index file cannot be used, so its indexes could not be kept in "
                                      "step (ktbl rebuild re-creates it)");
+    // Stores follow the trees only along their own paths; damage elsewhere would be built upon unseen.
+    if (engine.HasIndexes()) {
+        try {
+            table.Indexes()->Check();
+        } catch (const IndexCorrupted &e) {
+            return Problem(io, csvName + ": nothing imported: the table's index file is damaged (" + e.Message() +
+                                   "; ktbl check names the damage, ktbl rebuild mends it)");
+        }
+    }
 
     ProgressBar progress(io.err, progressSize);
     // Whole chunks of rows with one write where the table allows it (no indexes); record by record otherwise.

@@ -82,6 +82,38 @@ void CompareIndex(Table &table, uint32_t ordinal, Findings &findings) {
     findings.Summarise(missing, "records missed");
 }
 
+// After a tree check failed: the positions whose records are not in the index's order (each key after the one
+// before; in a non-unique index equal keys by record number), named one by one.
+void NameDisorder(DTable::IndexesCollection::Index &index, const std::string &name, Findings &findings) {
+    uint64_t named = 0;
+    try {
+        uint32_t count = index.ItemCount(), before = kx::kNoItem;
+        iref<Table::Record> previous;
+        for (uint32_t p = 1; p <= count; ++p) {
+            uint32_t item = index.ItemAt(p);
+            if (item == kx::kNoItem)
+                break;
+            iref<Table::Record> record = index.RecordOf(item);
+            if (previous) {
+                int c = index.CompareRecords(previous.Get(), record.Get(), DTable::IndexesCollection::Index::kToTheEnd);
+                if (c == 0 && !index.IsUnique())
+                    c = before < item ? -1 : before > item ? 1 : 0;
+                if (c >= 0)
+                    findings.AddListed(
+                        named, name + "positions " + std::to_string(p - 1) + " and " + std::to_string(p) +
+                                   (before == item ? " both hold record " + std::to_string(item)
+                                                   : " are out of key order (records " + std::to_string(before) +
+                                                         " and " + std::to_string(item) + ")"));
+            }
+            previous = record;
+            before = item;
+        }
+    } catch (const IndexCorrupted &) {
+        // A position naming a record the table lacks: the tree check's finding says enough.
+    }
+    findings.Summarise(named, "positions out of order");
+}
+
 void CheckIndexes(Table &table, uint32_t openCode, Findings &findings) {
     DTable &engine = Engine(table);
     DTable::IndexesCollection &indexes = engine.IndexesOfTable();
@@ -116,6 +148,7 @@ void CheckIndexes(Table &table, uint32_t openCode, Findings &findings) {
                              " a second time (twice in one tree, or in two trees)");
             else
                 findings.Add(name + e.Message());
+            NameDisorder(index, name, findings);
             continue; // a broken tree cannot be compared
         }
         CompareIndex(table, i, findings);
