@@ -150,7 +150,7 @@ TEST(IndexDamage, APagePastTheCountIsReusedByTheNextAllocation) {
     EXPECT_GE(bytes.size(), size);
 }
 
-TEST(IndexDamage, RangesRefuseDamageTheyWalkThrough) {
+TEST(IndexDamage, RangesAndLocatedCollectionsRefuseDamageTheyWalkThrough) {
     Sound sound;
     kx_damage::Case swapped = kx_damage::CaseOf(Damage::SwappedLeafItems);
     ASSERT_TRUE(sound.Restore(&swapped));
@@ -162,6 +162,16 @@ TEST(IndexDamage, RangesRefuseDamageTheyWalkThrough) {
     EXPECT_THROW(
         {
             for (iref<Table::Record> r = range->Records()->First(); r; r = r->Next()) {
+            }
+        },
+        IndexCorrupted);
+    // So does the collection a locator finds again.
+    iref<Table::Index> found;
+    Table::RecordsCollection *located = range->Records()->Locator()->Locate(&table, &found);
+    ASSERT_TRUE(located);
+    EXPECT_THROW(
+        {
+            for (iref<Table::Record> r = located->First(); r; r = r->Next()) {
             }
         },
         IndexCorrupted);
