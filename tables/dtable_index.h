@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+class IndexWalk;
+
 class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index {
   public:
     class IndexField;
@@ -69,11 +71,17 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     virtual int64_t PositionOfRecord(Table::Record *record);
     // The record number at a 1-based position, kx::kNoItem if there is none.
     virtual uint32_t ItemAt(uint32_t position);
+    // The same for reading in index order: a step of this index's walk, which raises IndexCorrupted for damage it
+    // sees on the way (index_walk.h). WalkRow takes the row then read for that position.
+    uint32_t WalkItemAt(uint32_t position);
+    void WalkRow(uint32_t position, uint32_t item, const uint8_t *row);
     // A record reached from 1-based position p: how 0 the first, 1 `step` back, 2 `step` on, 3 the last; empty
     // when p is not below the item count or the move leaves the index.
     virtual iref<Table::Record> Move(int64_t position, int how, int64_t step);
     // The tree's consistency check: raises IndexCorrupted at the first violation.
     virtual void Check();
+    // The same, with the pages the walk met in other trees: no page may be met twice.
+    void CheckIn(CheckWalk &walk);
     // Writes an empty header page at `offset` (the reset) and takes offset / P as its header page.
     virtual bool ResetHeader(uint64_t offset);
     string Name() override { return name; }
@@ -134,6 +142,7 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     iref<Table::Record> searchKey;
     ivec<IndexField> keyFields;
     std::unique_ptr<RecordsCollection> ordered;
+    std::unique_ptr<IndexWalk> walk;
 
     // The row bytes of an item (kNoItem: the search key record's), read without a record object; during a tree
     // operation they are kept until it ends. `slot` 0 or 1 keeps both rows of one comparison apart.
@@ -153,6 +162,7 @@ class DTable::IndexesCollection::Index::HeaderFrame : public PageFrame {
 
     // The root must be obtainable, the table must hold at least the root's items, and the root's tree is sound.
     void Check() override;
+    void CheckIn(CheckWalk &walk);
     // The root frame. An index without a tree gets an empty root of depth 1: for writing with a page of its own
     // (named by the header from then on); for reading without one, leaving the file as it is.
     virtual iref<DirectoryFrame> Root();
