@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -96,13 +97,13 @@ TEST(IndexUpdate, InsertIntoTheMiddleOfAFullLeafMovesTheRestToTheNewLeaf) {
     EXPECT_EQ(t.Audit().error, "");
 }
 
-TEST(IndexUpdate, AFullDirectoryMovesItemsIntoSiblingsWithRoom) {
+TEST(IndexUpdate, AFullDirectoryMovesItemsIntoNeighbouringSiblingsWithRoom) {
     ShapeTable t(128);
     ASSERT_TRUE(t.table);
     t.AddRange(1, 256); // eight full leaves: the root is full
-    for (uint32_t item = 1; item <= 5; ++item)
+    for (uint32_t item = 193; item <= 197; ++item)
         ASSERT_TRUE(t.Index().RemoveItem(item));
-    ASSERT_EQ(t.Counts(), (std::vector<uint32_t>{27, 32, 32, 32, 32, 32, 32, 32}));
+    ASSERT_EQ(t.Counts(), (std::vector<uint32_t>{32, 32, 32, 32, 32, 32, 27, 32}));
     ASSERT_EQ(t.Add(1000), 257u);
     ShapeTable::Shape s = t.Root();
     EXPECT_EQ(s.depth, 1u) << "no directory split";
@@ -112,6 +113,49 @@ TEST(IndexUpdate, AFullDirectoryMovesItemsIntoSiblingsWithRoom) {
     kx_audit::Audit audit = t.Audit();
     EXPECT_EQ(audit.error, "");
     EXPECT_EQ(audit.treePages, 9u);
+}
+
+// Room far from the new child is not sought out: placing a child reads and writes only a few pages however wide
+// the directory is, so the directory splits instead.
+TEST(IndexUpdate, RoomFarFromTheNewChildIsLeftAndTheDirectorySplits) {
+    ShapeTable t(128);
+    ASSERT_TRUE(t.table);
+    t.AddRange(1, 256);
+    for (uint32_t item = 1; item <= 5; ++item)
+        ASSERT_TRUE(t.Index().RemoveItem(item));
+    ASSERT_EQ(t.Add(1000), 257u);
+    ShapeTable::Shape s = t.Root();
+    EXPECT_EQ(s.depth, 2u);
+    ASSERT_EQ(s.entries.size(), 2u);
+    EXPECT_EQ(s.entries[0].itemCount, 251u) << "the leaf with room is untouched";
+    EXPECT_EQ(s.entries[1].itemCount, 1u);
+    EXPECT_NO_THROW(t.table->Indexes()->Check());
+    EXPECT_EQ(t.Audit().error, "");
+}
+
+// A leaf split in the middle of a full directory fills the neighbours on both sides of the new leaf.
+TEST(IndexUpdate, ASplitInsideAFullDirectorySpreadsOverBothNeighbours) {
+    ShapeTable t(128);
+    ASSERT_TRUE(t.table);
+    for (int32_t k = 0; k < 512; k += 2)
+        ASSERT_NE(t.Add(k), 0u);                   // eight full leaves of even keys
+    for (uint32_t item = 129; item <= 131; ++item) // three from leaf 4 (keys 256..260)
+        ASSERT_TRUE(t.Index().RemoveItem(item));
+    ASSERT_EQ(t.Counts(), (std::vector<uint32_t>{32, 32, 32, 32, 29, 32, 32, 32}));
+    // Into full leaf 3 before its last two keys: they form the new leaf, which the split leaf (one slot left) and
+    // leaf 4 take.
+    ASSERT_EQ(t.Add(251), 257u);
+    EXPECT_EQ(t.Root().depth, 1u) << "no directory split";
+    EXPECT_EQ(t.Counts(), (std::vector<uint32_t>{32, 32, 32, 32, 30, 32, 32, 32}));
+    EXPECT_NO_THROW(t.table->Indexes()->Check());
+    kx_audit::Audit audit = t.Audit();
+    EXPECT_EQ(audit.error, "");
+    EXPECT_EQ(audit.treePages, 9u);
+    ASSERT_EQ(audit.items.size(), 1u);
+    EXPECT_TRUE(std::is_sorted(audit.items[0].begin(), audit.items[0].end(), [](uint32_t x, uint32_t y) {
+        auto key = [](uint32_t r) { return r == 257 ? 251u : 2 * (r - 1); };
+        return key(x) < key(y);
+    }));
 }
 
 TEST(IndexUpdate, AFullDirectoryWithoutRoomSplitsOffOneEntryAndTheRootGrows) {
