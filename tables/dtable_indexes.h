@@ -121,6 +121,23 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     bool RenumberAll(uint32_t from, int64_t delta);
     bool RemoveItemAll(uint32_t item);
 
+    // Rows beyond this many bytes are not held in memory: rebuilds and bulk appends go record by record.
+    static constexpr uint64_t kMaxBulkBytes = uint64_t(512) << 20;
+    // Reads every row of the table into `rows` (whole records); false when the lock fails or the rows and `more`
+    // rows after them would exceed kMaxBulkBytes.
+    bool ReadRows(std::vector<uint8_t> &rows, uint64_t more);
+    // Rows 1..n held in memory (R bytes each), sorted by every index's key: the record numbers per index, equal
+    // keys in record-number order, and the records a Unique index leaves out (those whose key an earlier record
+    // holds; the first of a key wins).
+    struct SortedRows {
+        std::vector<std::vector<uint32_t>> items;
+        std::vector<bool> left; // by record number
+    };
+    SortedRows SortRows(const uint8_t *rows, uint32_t n);
+    // Writes each index's tree from `sorted`: the records below `limit` that no Unique index leaves out.
+    // REQUIRES: the file reset, its lock held for writing.
+    void BuildTrees(SortedRows &sorted, uint32_t limit);
+
     // Delete-on-close of the index file; returns the previous value, false without an index file.
     bool SetTemporary(bool temporary);
     // Adds a duplicate of the index file to `files`, if there is one.

@@ -85,8 +85,9 @@ int ImportRows(Console &io, Table &table, std::istream &csv, const std::string &
                                      "step (ktbl rebuild re-creates it)");
 
     ProgressBar progress(io.err, progressSize);
-    // Whole chunks of rows with one write where the table allows it (no indexes); record by record otherwise.
-    iref<RecordAppender> appender = AppendRecords(table.Records());
+    // The whole file is one piece of work: its rows go in with few writes and the trees are built from their
+    // sorted keys (record by record only where the engine cannot do that).
+    iref<RecordAppender> appender = AppendRecordsInBulk(table.Records());
     Table::Record *bound = nullptr;
     std::vector<iref<Table::Field>> columns;
     while (reader.Next(row)) {
