@@ -158,6 +158,8 @@ bool Index::ResetHeader(uint64_t offset) {
     KX_IndexHeader record = {kx::kIndexHeaderSize, id, {0, 0, 0, 0}, 0};
     std::memcpy(page.data(), &record, sizeof record);
     DFile &f = indexFile->File();
+    // Written past the page reads: a copy kept of the page before is stale.
+    indexFile->Forget(static_cast<uint32_t>(offset / file->PageSize()));
     if (offset > uint64_t(INT64_MAX) || f.Seek(static_cast<int64_t>(offset)) != static_cast<int64_t>(offset) ||
         f.Write(page.data(), file->PageSize()) != file->PageSize())
         return false;

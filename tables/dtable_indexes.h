@@ -4,6 +4,7 @@
 #include "tables/dfile.h"
 #include "tables/dtable.h"
 #include "tables/indexing/index_frame.h"
+#include "tables/indexing/page_cache.h"
 #include "tables/ktbl_file.h"
 
 #include <cstdint>
@@ -67,6 +68,13 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         // their header pages. REQUIRES: the lock held for writing.
         uint32_t Reset(uint32_t indexCount);
 
+        // Pages read or written while the lock is held are kept (up to kPageCacheBytes) until the outermost
+        // lock is given up: no other process writes the file while this one holds its lock.
+        static constexpr uint64_t kPageCacheBytes = uint64_t(4) << 20;
+        const PageCache &Cache() const { return cache; }
+        // Forgets a page written past ReadPage and WritePage (straight through the file).
+        void Forget(uint32_t page) { cache.Drop(page); }
+
         // The cached parameter block: valid while the lock is held.
         const KX_Params &Params() const { return params; }
         bool ParamsChanged() const { return paramsChanged; }
@@ -85,6 +93,7 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         uint32_t nesting = 0;
         iref<FileLocker> lock;
         bool forWriting = false;
+        PageCache cache;
     };
 
     class Index;
