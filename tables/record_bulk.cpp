@@ -3,6 +3,7 @@
 #include "tables/dtable_bulk.h"
 #include "tables/dtable_bulk_index.h"
 #include "tables/dtable_index.h"
+#include "tables/dtable_index_scan.h"
 #include "tables/dtable_indexes.h"
 #include "tables/dtable_records.h"
 
@@ -60,6 +61,11 @@ DTable::RecordsCollection *Physical(Table::RecordsCollection *records) {
 iref<RecordScan> ScanRecords(Table::RecordsCollection *records) {
     if (DTable::RecordsCollection *physical = Physical(records))
         return iref<RecordScan>(new ChunkedRecordScan(physical));
+    // An index's or a range's own order, not one derived from it.
+    if (records && (typeid(*records) == typeid(DTable::IndexesCollection::Index::RecordsCollection) ||
+                    typeid(*records) == typeid(DTable::IndexesCollection::IndexRange::RecordsCollection)))
+        return iref<RecordScan>(
+            new IndexOrderScan(static_cast<DTable::IndexesCollection::Index::RecordsCollection *>(records)));
     return iref<RecordScan>(new RecordByRecordScan(records));
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Bulk access to a records collection, for loops over many records: a sequential scan and an appender. On the
 // engine's physical collection both move whole chunks of records (at most 64 KiB) with one read or one write
-// under one lock; on any other collection they go record by record. Either way the results are those of
+// under one lock; an index's or a range's order is scanned a leaf's run at a time under the index file's lock
+// (tables/dtable_index_scan.h); on any other collection they go record by record. Either way the results are those of
 // reading with First ... Next and of storing each row with Append ... Store: the same values, the same file
 // bytes and the same change counter.
 #include "tables/table.h"

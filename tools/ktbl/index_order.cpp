@@ -1,6 +1,7 @@
 #include "tools/ktbl/index_order.h"
 
 #include "tables/dtable_index.h"
+#include "tables/dtable_index_scan.h"
 #include "tables/dtable_indexes.h"
 #include "tools/ktbl/session.h"
 
@@ -63,6 +64,10 @@ iref<Table::Record> IndexOrder::RecordAt(uint32_t position) {
     if (item == kx::kNoItem)
         return iref<Table::Record>();
     return Of(index)->RecordOf(item);
+}
+
+iref<RecordScan> IndexOrder::Scan(uint32_t first, uint32_t end) {
+    return iref<RecordScan>(new IndexOrderScan(Of(index), first, end));
 }
 
 bool IndexOrder::MakeBound(const std::string &text, iref<Table::Record> *bound) {
