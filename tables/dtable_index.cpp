@@ -85,8 +85,12 @@ const uint8_t *Index::RowOf(uint32_t item, int slot) {
     // A number the table does not have is a damaged tree.
     if (item == 0 || !ReadRow(item, row.data()))
         file->Corrupted();
-    if (header && rows.size() < kCachedRows)
+    if (header) {
+        // A walk compares each row with its neighbours: the latest rows are the ones worth keeping.
+        if (rows.size() >= kCachedRows)
+            rows.clear();
         return (rows[item] = row).data();
+    }
     return row.data();
 }
 

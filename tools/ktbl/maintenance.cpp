@@ -5,6 +5,7 @@
 #include "tables/dtable_index.h"
 #include "tables/dtable_indexes.h"
 #include "tables/ktbl.h"
+#include "tables/record_bulk.h"
 #include "tools/ktbl/commands.h"
 #include "tools/ktbl/engine_codes.h"
 #include "tools/ktbl/index_order.h"
@@ -47,7 +48,9 @@ class Findings {
 void CheckRecords(Table &table, Findings &findings) {
     uint32_t count = table.Records()->Count();
     uint64_t walked = 0;
-    for (iref<Table::Record> r = table.Records()->First(); r; r = r->Next())
+    // Whole chunks of rows under one lock each: a row that cannot be read ends the scan as it ends a walk.
+    iref<RecordScan> scan = ScanRecords(table.Records());
+    while (scan->Next())
         ++walked;
     if (walked != count)
         findings.Add("the table counts " + std::to_string(count) + " records but " + std::to_string(walked) +
