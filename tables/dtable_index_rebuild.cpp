@@ -9,6 +9,9 @@
 #include "tables/indexing/items_array_frame.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
 
 void DTable::IndexesCollection::Index::BuildTree(const std::vector<uint32_t> &items) {
@@ -73,6 +76,53 @@ bool DTable::IndexesCollection::RebuildInMemory() {
     return true;
 }
 
+using Index = DTable::IndexesCollection::Index;
+
+namespace {
+
+// The sort keys of one text key field for rows 1..n, made once per row: comparing two keys' bytes costs less
+// than comparing the texts (on Windows each comparison is a locale-aware call).
+class TextKeys {
+  public:
+    // Empty (Usable() false) when some row's key could not be made.
+    TextKeys(Index::TextIndexField &field, const uint8_t *rows, uint32_t n, uint32_t r)
+        : descending(field.Descending()) {
+        spans.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            size_t at = bytes.size();
+            if (!field.AppendSortKey(rows + size_t(i) * r + field.Offset(), bytes)) {
+                spans.clear();
+                bytes.clear();
+                return;
+            }
+            spans.push_back({at, bytes.size() - at});
+        }
+        usable = true;
+    }
+    bool Usable() const { return usable; }
+    // The order of rows a and b (1-based) on this field.
+    int Compare(uint32_t a, uint32_t b) const {
+        const Span &x = spans[a - 1], &y = spans[b - 1];
+        int c = std::memcmp(bytes.data() + x.at, bytes.data() + y.at, std::min(x.length, y.length));
+        if (c == 0)
+            c = x.length < y.length ? -1 : x.length > y.length ? 1 : 0;
+        else
+            c = c < 0 ? -1 : 1;
+        return descending ? -c : c;
+    }
+
+  private:
+    struct Span {
+        size_t at, length;
+    };
+    std::string bytes;
+    std::vector<Span> spans;
+    bool descending;
+    bool usable = false;
+};
+
+} // namespace
+
 DTable::IndexesCollection::SortedRows DTable::IndexesCollection::SortRows(const uint8_t *rows, uint32_t n) {
     const uint32_t r = table->RecordLength();
     SortedRows s;
@@ -83,8 +133,22 @@ DTable::IndexesCollection::SortedRows DTable::IndexesCollection::SortRows(const 
     s.left.assign(size_t(n) + 1, false);
     for (uint32_t i = 0; i < IndexCount(); ++i) {
         Index &index = IndexAt(i);
-        auto compare = [rows, r, &index](uint32_t a, uint32_t b) {
-            return index.CompareRows(rows + size_t(a - 1) * r, rows + size_t(b - 1) * r, Index::kToTheEnd);
+        std::vector<std::unique_ptr<TextKeys>> keys(index.KeyFieldCount());
+        for (uint32_t k = 0; k < index.KeyFieldCount(); ++k)
+            if (auto *text = dynamic_cast<Index::TextIndexField *>(&index.KeyField(k))) {
+                keys[k].reset(new TextKeys(*text, rows, n, r));
+                if (!keys[k]->Usable())
+                    keys[k].reset();
+            }
+        auto compare = [rows, r, &index, &keys](uint32_t a, uint32_t b) {
+            const uint8_t *x = rows + size_t(a - 1) * r, *y = rows + size_t(b - 1) * r;
+            for (uint32_t k = 0; k < index.KeyFieldCount(); ++k) {
+                Index::IndexField &f = index.KeyField(k);
+                int c = keys[k] ? keys[k]->Compare(a, b) : f.Compare(x + f.Offset(), y + f.Offset());
+                if (c != 0)
+                    return c;
+            }
+            return 0;
         };
         // Stable: equal keys keep the record-number order that breaks their ties.
         std::stable_sort(s.items[i].begin(), s.items[i].end(),

@@ -2,6 +2,7 @@
 // by moving items among their siblings or by a one-entry directory split, packing after a leaf empties, the root
 // that never shrinks; and what stores, rebuilds and the opener do with the indexes.
 #include "appframe/vtapp/boxrecorder.h"
+#include "foundation/text.h"
 #include "tables/dtable.h"
 #include "tables/dtable_index.h"
 #include "tables/dtable_indexes.h"
@@ -304,6 +305,46 @@ TEST(IndexUpdate, RebuildIndexesTheFirstRecordOfEachUniqueKey) {
     ASSERT_TRUE(t.table->Records()->Item(5)->Remove()); // key 10, as record 2
     EXPECT_EQ(t.Audit().items[0], (std::vector<uint32_t>{2, 4, 1, 5}));
     EXPECT_NO_THROW(t.table->Indexes()->Check());
+}
+
+// The rebuild sorts texts by keys made once per text; the trees it leaves are in the comparison's order for the
+// texts where word sort, case and accents make that order particular, ascending, without case and descending.
+TEST(IndexUpdate, RebuildOrdersTextKeysAsTheComparison) {
+    std::vector<ktbl_testing::Index> indexes = {{1, "Plain", 0, {0}}, {2, "NoCase", 0, {0}}, {3, "Down", 0, {0}}};
+    indexes[1].Key(0).flags = ktbl::kKeyIgnoreCase;
+    indexes[2].Key(0).flags = ktbl::kKeyDescending;
+    KeyedTable t({ktbl_testing::Field(1, "Name", ktbl::kText, 12)}, indexes);
+    ASSERT_TRUE(t.table);
+    t.indexing = false;
+    const std::vector<std::string> texts = {"co-op", "coop",        "Coop",   "co op",  "can't",        "cant", "-",
+                                            "'",     "10",          "2",      "a10",    "a2",           "\xe9", "e",
+                                            "E",     "\xc9",        "Resume", "resume", "r\xe9sum\xe9", "",     "zz",
+                                            "Z",     "abcdefghijkl"};
+    std::vector<std::string> rows;
+    for (int round = 0; round < 3; ++round)
+        for (const std::string &text : texts) {
+            ASSERT_NE(t.Append(1, text.data(), text.size()), 0u);
+            rows.push_back(text.substr(0, 12));
+        }
+    ASSERT_TRUE(t.table->Indexes()->Rebuild());
+    EXPECT_NO_THROW(t.table->Indexes()->Check());
+    kx_audit::Audit audit = kx_audit::Check(FileBytes(t.IndexPath()));
+    ASSERT_EQ(audit.error, "");
+    ASSERT_EQ(audit.items.size(), 3u);
+    std::vector<uint32_t> numbers;
+    for (uint32_t n = 1; n <= rows.size(); ++n)
+        numbers.push_back(n);
+    auto sorted = [&](int (*compare)(const char *, const char *), bool down) {
+        std::vector<uint32_t> v = numbers;
+        std::stable_sort(v.begin(), v.end(), [&](uint32_t a, uint32_t b) {
+            int c = compare(rows[a - 1].c_str(), rows[b - 1].c_str());
+            return down ? c > 0 : c < 0;
+        });
+        return v;
+    };
+    EXPECT_EQ(audit.items[0], sorted(TextCompare, false));
+    EXPECT_EQ(audit.items[1], sorted(TextCompareIgnoringCase, false));
+    EXPECT_EQ(audit.items[2], sorted(TextCompare, true));
 }
 
 TEST(IndexUpdate, TheOpenerRebuildsAnIndexFileItHadToCreate) {
