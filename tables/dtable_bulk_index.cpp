@@ -136,6 +136,10 @@ bool IndexedRecordAppender::WriteHeld() {
         held = 0;
         return ok;
     }
+    // The trees are about to be built afresh: a damaged one is reported as a store would meet it, not replaced
+    // unseen. The check compares the keys of the rows just read.
+    for (uint32_t i = 0; i < indexes.IndexCount(); ++i)
+        indexes.IndexAt(i).CheckWithRows(rows.data(), n);
     rows.insert(rows.end(), pending.begin(), pending.begin() + size_t(count) * r);
     DTable::IndexesCollection::SortedRows sorted = indexes.SortRows(rows.data(), n + count);
     // A Unique key another process stored since Add looked refuses the first row that repeats it, and the rest.

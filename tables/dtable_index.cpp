@@ -75,6 +75,8 @@ const uint8_t *Index::RowOf(uint32_t item, int slot) {
             file->Corrupted();
         return static_cast<DTable::Record *>(searchKey.Get())->Buffer().Data();
     }
+    if (heldRows && item >= 1 && item <= heldCount)
+        return heldRows + size_t(item - 1) * table->RecordLength();
     if (header) {
         auto found = rows.find(item);
         if (found != rows.end())
@@ -154,6 +156,20 @@ void Index::Check() {
     // Without the file's lock there is nothing to check (as for the collection's check).
     if (ref.Header())
         ref.Header()->Check();
+}
+
+void Index::CheckWithRows(const uint8_t *held, uint32_t n) {
+    heldRows = held;
+    heldCount = n;
+    try {
+        Check();
+    } catch (...) {
+        heldRows = nullptr;
+        heldCount = 0;
+        throw;
+    }
+    heldRows = nullptr;
+    heldCount = 0;
 }
 
 bool Index::ResetHeader(uint64_t offset) {

@@ -74,6 +74,9 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     virtual iref<Table::Record> Move(int64_t position, int how, int64_t step);
     // The tree's consistency check: raises IndexCorrupted at the first violation.
     virtual void Check();
+    // The same check comparing keys from rows 1..n held in memory (R bytes each) instead of reading them; for a
+    // caller that holds every row of the table.
+    void CheckWithRows(const uint8_t *heldRows, uint32_t n);
     // Writes an empty header page at `offset` (the reset) and takes offset / P as its header page.
     virtual bool ResetHeader(uint64_t offset);
     string Name() override { return name; }
@@ -140,6 +143,8 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     const uint8_t *RowOf(uint32_t item, int slot);
     bool ReadRow(uint32_t item, uint8_t *into);
     static constexpr size_t kCachedRows = 4096;
+    const uint8_t *heldRows = nullptr; // rows 1..heldCount, during CheckWithRows
+    uint32_t heldCount = 0;
     std::unordered_map<uint32_t, std::vector<uint8_t>> rows;
     std::vector<uint8_t> scratch[2];
 };
