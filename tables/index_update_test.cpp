@@ -323,7 +323,8 @@ TEST(IndexUpdate, RebuildOrdersTextKeysAsTheComparison) {
     std::vector<std::string> rows;
     for (int round = 0; round < 3; ++round)
         for (const std::string &text : texts) {
-            ASSERT_NE(t.Append(1, text.data(), text.size()), 0u);
+            // With its NUL where the text is shorter than the field (the empty text is that NUL alone).
+            ASSERT_NE(t.Append(1, text.c_str(), std::min<size_t>(text.size() + 1, 12)), 0u);
             rows.push_back(text.substr(0, 12));
         }
     ASSERT_TRUE(t.table->Indexes()->Rebuild());
