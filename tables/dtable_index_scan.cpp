@@ -133,6 +133,14 @@ size_t IndexOrderScan::ReadRows() {
         order[i] = i;
     std::sort(order.begin(), order.end(), [this](size_t a, size_t b) { return items[a] < items[b]; });
     rows.assign(good * r, 0);
+    if (good == 0)
+        return 0;
+    // One record lock over the run's numbers, as a single read locks its record: no store comes in between
+    // anyway, since every store holds the index file's lock this run holds.
+    ScopedFileLock lock;
+    uint32_t least = items[order.front()], most = items[order.back()];
+    if (!table->LockRecords(least, most - least + 1, &lock))
+        return 0;
     const uint64_t gap = std::max<uint64_t>(1, kGapBytes / r);
     std::vector<uint8_t> span;
     for (size_t k = 0; k < order.size();) {
@@ -142,10 +150,9 @@ size_t IndexOrderScan::ReadRows() {
             ++e;
         uint32_t lo = items[order[k]], hi = items[order[e - 1]];
         uint32_t count = hi - lo + 1;
-        ScopedFileLock lock;
         int64_t at = static_cast<int64_t>(table->RecordPosition(lo));
         uint32_t got = 0;
-        if (table->LockRecords(lo, count, &lock) && table->File().Seek(at) == at) {
+        if (table->File().Seek(at) == at) {
             span.assign(size_t(count) * r, 0);
             got = table->File().Read(span.data(), static_cast<uint32_t>(span.size()));
         }

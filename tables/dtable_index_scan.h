@@ -1,7 +1,7 @@
 #pragma once
 // Index-ordered reading in bulk: the items of a run of positions (at most one leaf's) are taken from the tree and
-// their rows read under one hold of the index file's lock, with one read per span of consecutive record numbers,
-// each span under its record lock as a single record is read. The records served hold the values the
+// their rows read under one hold of the index file's lock and one record lock over the run's numbers, with one
+// read per span of near record numbers. The records served hold the values the
 // record-by-record walk reads; a store of another process (which holds the index file's lock) falls between two
 // runs, never inside one.
 #include "tables/dtable_index_records.h"

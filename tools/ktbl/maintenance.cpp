@@ -106,10 +106,18 @@ void CheckIndexes(Table &table, uint32_t openCode, Findings &findings, ProgressB
         return;
     }
     uint64_t done = table.Records()->Count(); // the records' walk came first
+    // The keys compared from the rows read once, when they fit in memory (no store changes them while the lock
+    // is held); otherwise each comparison reads its rows.
+    std::vector<uint8_t> rows;
+    bool held = indexes.ReadRows(rows, 0);
+    uint32_t heldCount = held ? static_cast<uint32_t>(rows.size() / engine.RecordLength()) : 0;
     for (uint32_t i = 0; i < indexes.IndexCount(); ++i) {
         DTable::IndexesCollection::Index &index = indexes.IndexAt(i);
         try {
-            index.Check();
+            if (held)
+                index.CheckWithRows(rows.data(), heldCount);
+            else
+                index.Check();
         } catch (const IndexCorrupted &e) {
             findings.Add("index " + std::string(index.Name().c_str()) + ": " + e.Message());
             continue; // a broken tree cannot be compared
