@@ -88,6 +88,14 @@ bool IndexOrderScan::Fetch() {
 }
 
 void IndexOrderScan::TakeItems(DirectoryFrame *root, uint64_t at, uint32_t most) {
+    size_t from = items.size();
+    LeafRun(index, root, at, most, items);
+    for (size_t k = from; k < items.size(); ++k)
+        position.push_back(static_cast<uint32_t>(at + 1 + (k - from)));
+}
+
+void IndexOrderScan::LeafRun(Index *index, DirectoryFrame *root, uint64_t at, uint32_t most,
+                             std::vector<uint32_t> &out) {
     // The path to the leaf holding `at`, released on the way out (also when a damaged page raises).
     struct Path {
         std::vector<std::pair<DirectoryFrame *, DataPageFrame *>> held;
@@ -111,10 +119,16 @@ void IndexOrderScan::TakeItems(DirectoryFrame *root, uint64_t at, uint32_t most)
         frame = child;
     }
     uint32_t n = frame->Count();
-    for (uint64_t k = p; k < n && items.size() < most; ++k) {
-        items.push_back(frame->ItemAt(k));
-        position.push_back(static_cast<uint32_t>(at + 1 + (k - p)));
-    }
+    for (uint64_t k = p; k < n && out.size() < most; ++k)
+        out.push_back(frame->ItemAt(k));
+}
+
+std::vector<uint32_t> IndexOrderScan::Items(Index *index, uint32_t first, uint32_t most) {
+    std::vector<uint32_t> out;
+    Index::RootRef ref(index, false);
+    if (ref.Root() && first >= 1 && first <= ref.Root()->Desc().itemCount && most > 0)
+        LeafRun(index, ref.Root(), first - 1, most, out);
+    return out;
 }
 
 size_t IndexOrderScan::ReadRows() {

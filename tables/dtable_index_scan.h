@@ -20,6 +20,10 @@ class IndexOrderScan : public RecordScan {
     // The records of an index's or a range's records collection, from its first.
     explicit IndexOrderScan(DTable::IndexesCollection::Index::RecordsCollection *collection);
 
+    // The items from index position `first` (1-based) on, at most `most` and only those of the leaf holding it;
+    // none when the position is beyond the index. Raises IndexCorrupted for a damaged path.
+    static std::vector<uint32_t> Items(DTable::IndexesCollection::Index *index, uint32_t first, uint32_t most);
+
     // Null after the last, and from a record that cannot be read (one the table does not have) on, as for the
     // record-by-record walk. The record stays valid until the next call.
     Table::Record *Next() override;
@@ -28,8 +32,11 @@ class IndexOrderScan : public RecordScan {
   private:
     // Takes the next run of items and reads their rows; false at the end.
     bool Fetch();
-    // The items at 0-based tree positions from `at`, at most `most` of them and only from the leaf holding `at`.
+    // The items at 0-based tree positions from `at`, at most `most` of them and only from the leaf holding `at`,
+    // with their positions.
     void TakeItems(DirectoryFrame *root, uint64_t at, uint32_t most);
+    static void LeafRun(DTable::IndexesCollection::Index *index, DirectoryFrame *root, uint64_t at, uint32_t most,
+                        std::vector<uint32_t> &out);
     // Reads the rows of `items` into `rows`; the number of leading items whose rows could be read.
     size_t ReadRows();
 

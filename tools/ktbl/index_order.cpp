@@ -66,6 +66,14 @@ iref<Table::Record> IndexOrder::RecordAt(uint32_t position) {
     return Of(index)->RecordOf(item);
 }
 
+std::vector<uint32_t> IndexOrder::Items(uint32_t position, uint32_t most) {
+    std::vector<uint32_t> items = IndexOrderScan::Items(Of(index), position, most);
+    for (uint32_t &item : items)
+        if (item == kx::kNoItem)
+            item = 0;
+    return items;
+}
+
 iref<RecordScan> IndexOrder::Scan(uint32_t first, uint32_t end) {
     return iref<RecordScan>(new IndexOrderScan(Of(index), first, end));
 }

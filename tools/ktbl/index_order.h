@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class DTable;
 
@@ -28,6 +29,9 @@ class IndexOrder {
     uint32_t ItemAt(uint32_t position);
     // The record at `position`; raises IndexCorrupted when the index names a record the table does not have.
     iref<Table::Record> RecordAt(uint32_t position);
+    // The record numbers from `position` on, as ItemAt gives them, a leaf's run at a time (at most `most`);
+    // empty beyond the last.
+    std::vector<uint32_t> Items(uint32_t position, uint32_t most);
     // The records at positions first .. end - 1 in the index's order, read a run at a time.
     iref<RecordScan> Scan(uint32_t first, uint32_t end);
     // A record holding `text` in the index's first key field; false (with Error()) when the text does not

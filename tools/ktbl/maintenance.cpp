@@ -70,9 +70,15 @@ void CompareIndex(Table &table, uint32_t ordinal, Findings &findings, ProgressBa
                      " records");
     std::vector<uint8_t> seen(static_cast<size_t>(records) + 1, 0);
     uint64_t foreign = 0, twice = 0, missing = 0;
+    std::vector<uint32_t> run; // the items from position runFirst on, a leaf's at a time
+    uint32_t runFirst = 1;
     for (uint32_t p = 1; p <= entries; ++p) {
         progress.Update(++done);
-        uint32_t item = order.ItemAt(p);
+        if (p - runFirst >= run.size()) {
+            run = order.Items(p, entries - p + 1);
+            runFirst = p;
+        }
+        uint32_t item = run.empty() ? order.ItemAt(p) : run[p - runFirst];
         if (item == 0 || item > records)
             findings.AddListed(foreign, name + "position " + std::to_string(p) + " names record " +
                                             std::to_string(item) + ", which the table does not have");
