@@ -54,25 +54,34 @@ bool DTable::IndexesCollection::IndexFile::Reserved(uint32_t page) const {
     return page < kx::HeaderPages(pageSize, params.size) || page - params.firstIndexPage < params.indexCount;
 }
 
+void DTable::IndexesCollection::IndexFile::CheckForWriting() {
+    int64_t size = dfile->Size();
+    // A file shorter than its count, or ending inside a page, has lost pages the trees may name.
+    if (size < 0 || PagePosition(params.pageCount) > uint64_t(size) || uint64_t(size) % pageSize != 0)
+        Corrupted();
+    freeList.Verify(*this, params, uint64_t(size));
+}
+
 uint32_t DTable::IndexesCollection::IndexFile::AllocatePage(PageFrame *frame) {
     int64_t size = dfile->Size();
+    if (size < 0)
+        Corrupted();
     uint32_t page;
-    // A list whose head is a header page is no list: such a page is never free.
-    if (uint64_t(params.freeListHead) * pageSize >= uint64_t(size) || Reserved(params.freeListHead)) {
+    if (kx_free::EndsList(params.freeListHead, params, uint64_t(size))) {
         // The count lies beyond the end only in a damaged file; the last number cannot grow.
         if (PagePosition(params.pageCount) > uint64_t(size) || params.pageCount == 0xFFFFFFFFu)
             Corrupted();
         page = params.pageCount;
         params.pageCount = params.freeListHead = page + 1;
-        dfile->Truncate(size + pageSize);
+        // A page already past the count (an allocation cut short before its count was written) is reused.
+        uint64_t end = PagePosition(page + 1);
+        if (end > uint64_t(size))
+            dfile->Truncate(static_cast<int64_t>(end));
     } else {
-        std::vector<uint8_t> scratch(pageSize, 0);
-        page = params.freeListHead;
-        ReadPage(page, scratch.data());
+        // Never a page the list cannot vouch for: a damaged list stops the writer here.
         uint32_t next;
-        std::memcpy(&next, scratch.data(), 4);
-        // A page naming itself would be handed out twice.
-        params.freeListHead = next == page ? params.pageCount : next;
+        page = freeList.Take(*this, params, uint64_t(size), &next);
+        params.freeListHead = next;
     }
     paramsChanged = true;
     if (frame)
@@ -84,6 +93,7 @@ void DTable::IndexesCollection::IndexFile::FreePage(uint32_t page) {
     if (page >= params.pageCount || Reserved(page))
         return;
     if (page == params.pageCount - 1) {
+        // Pages past the count go with it.
         int64_t size = dfile->Size();
         if (size >= 0 && PagePosition(page) < uint64_t(size))
             dfile->Truncate(static_cast<int64_t>(PagePosition(page)));
@@ -93,6 +103,7 @@ void DTable::IndexesCollection::IndexFile::FreePage(uint32_t page) {
         std::vector<uint8_t> zeros(pageSize, 0);
         std::memcpy(zeros.data(), &params.freeListHead, 4);
         WritePage(page, zeros.data());
+        freeList.Given(page, params.freeListHead);
         params.freeListHead = page;
     }
     paramsChanged = true;
@@ -173,6 +184,7 @@ uint32_t DTable::IndexesCollection::IndexFile::Reset(uint32_t indexCount) {
     if (dfile->Write(header.data(), static_cast<uint32_t>(header.size())) != header.size())
         ThrowIOFailure();
     params = fresh;
+    freeList.Forget();
     // Written by the last unlock as well, so the file and the cache agree whoever reads first.
     paramsChanged = true;
     return h;

@@ -15,13 +15,17 @@ namespace {
 // The rows of one run are read whole when the gap between two of their record numbers is at most this many
 // rows' bytes; beyond it each span of consecutive numbers gets its own read.
 constexpr uint64_t kGapBytes = 16384;
+// Positions taken under one hold of the lock: a leaf's worth at the default page size.
+constexpr uint64_t kRun = 512;
 } // namespace
 
 IndexOrderScan::IndexOrderScan(Index *index, uint32_t first, uint32_t end)
-    : index(index), collection(&index->Ordered()), table(index->Owner()), next(std::max(first, 1u)), end(end) {}
+    : index(index), collection(&index->Ordered()), table(index->Owner()), next(std::max(first, 1u)), end(end),
+      walk(index) {}
 
 IndexOrderScan::IndexOrderScan(Index::RecordsCollection *collection)
-    : index(collection->OfIndex()), collection(collection), table(collection->Owner()), next(1), end(Index::kToTheEnd) {
+    : index(collection->OfIndex()), collection(collection), table(collection->Owner()), next(1), end(Index::kToTheEnd),
+      walk(collection->OfIndex()) {
     range = dynamic_cast<IndexRange *>(index);
 }
 
@@ -42,6 +46,8 @@ Table::Record *IndexOrderScan::Next() {
     if (!record->Buffer().Data())
         return nullptr;
     std::memcpy(record->Buffer().Data(), rows.data() + i * r, r);
+    // Each key follows the one before, as the record-by-record walk checks.
+    walk.Row(uint64_t(position[i]) - 1, items[i], record->Buffer().Data());
     return current.Get();
 }
 
@@ -72,7 +78,16 @@ bool IndexOrderScan::Fetch() {
         ended = true;
         return false;
     }
-    TakeItems(ref.Root(), first - 1, static_cast<uint32_t>(std::min<uint64_t>(last - first, 0xFFFFFFFFu)));
+    // Position after position through the walk, which checks what it passes (the pages on the way, each leaf
+    // met at one run of positions); the pages come from the cache the lock keeps.
+    uint64_t stop = std::min<uint64_t>(last, first + kRun);
+    for (uint64_t p = first; p < stop; ++p) {
+        uint32_t item = walk.ItemAt(*ref.Root(), p - 1);
+        if (item == kx::kNoItem)
+            break;
+        items.push_back(item);
+        position.push_back(static_cast<uint32_t>(p));
+    }
     // A tree whose counts promise items its leaves do not hold ends the walk there.
     if (items.empty()) {
         ended = true;
@@ -85,13 +100,6 @@ bool IndexOrderScan::Fetch() {
         ended = true;
     }
     return good > 0;
-}
-
-void IndexOrderScan::TakeItems(DirectoryFrame *root, uint64_t at, uint32_t most) {
-    size_t from = items.size();
-    LeafRun(index, root, at, most, items);
-    for (size_t k = from; k < items.size(); ++k)
-        position.push_back(static_cast<uint32_t>(at + 1 + (k - from)));
 }
 
 void IndexOrderScan::LeafRun(Index *index, DirectoryFrame *root, uint64_t at, uint32_t most,

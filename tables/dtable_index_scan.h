@@ -3,8 +3,10 @@
 // their rows read under one hold of the index file's lock and one record lock over the run's numbers, with one
 // read per span of near record numbers. The records served hold the values the
 // record-by-record walk reads; a store of another process (which holds the index file's lock) falls between two
-// runs, never inside one.
+// runs, never inside one. Damage the walk meets (a page on the way that disagrees with its entry, a leaf met at
+// two runs of positions, keys out of order) raises IndexCorrupted, as for the record-by-record walk.
 #include "tables/dtable_index_records.h"
+#include "tables/index_walk.h"
 #include "tables/record_bulk.h"
 
 #include <cstdint>
@@ -32,9 +34,7 @@ class IndexOrderScan : public RecordScan {
   private:
     // Takes the next run of items and reads their rows; false at the end.
     bool Fetch();
-    // The items at 0-based tree positions from `at`, at most `most` of them and only from the leaf holding `at`,
-    // with their positions.
-    void TakeItems(DirectoryFrame *root, uint64_t at, uint32_t most);
+    // The items at 0-based tree positions from `at`, at most `most` of them and only from the leaf holding `at`.
     static void LeafRun(DTable::IndexesCollection::Index *index, DirectoryFrame *root, uint64_t at, uint32_t most,
                         std::vector<uint32_t> &out);
     // Reads the rows of `items` into `rows`; the number of leading items whose rows could be read.
@@ -54,4 +54,6 @@ class IndexOrderScan : public RecordScan {
     size_t served = 0;
     iref<Table::Record> current;
     bool ended = false;
+    // Watches what the scan passes as the record-by-record walk does: damage raises IndexCorrupted.
+    IndexWalk walk;
 };

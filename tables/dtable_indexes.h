@@ -3,6 +3,7 @@
 // one of the table's index descriptors. The index objects give the trees their order (dtable_index.h).
 #include "tables/dfile.h"
 #include "tables/dtable.h"
+#include "tables/index_free_list.h"
 #include "tables/indexing/index_frame.h"
 #include "tables/indexing/page_cache.h"
 #include "tables/ktbl_file.h"
@@ -63,6 +64,11 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         virtual iref<FileLocker> FileLock(bool forWriting);
         uint32_t PagesInFile() override;
 
+        // Before a writer changes anything: the file holds every page it counts, as whole pages, and its free list
+        // is sound; raises IndexCorrupted otherwise. Pages past the count (left by an allocation cut short before
+        // the count was written) are no damage: the next allocation reuses them. REQUIRES: the lock held.
+        void CheckForWriting();
+
         // Steps of the reset before a rebuild: a fresh header for `indexCount` indexes and an empty file behind it;
         // the cached parameters take the new values. Returns the first index header page; the index objects write
         // their header pages. REQUIRES: the lock held for writing.
@@ -94,6 +100,7 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         iref<FileLocker> lock;
         bool forWriting = false;
         PageCache cache;
+        IndexFreeList freeList;
     };
 
     class Index;

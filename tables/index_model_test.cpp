@@ -3,6 +3,7 @@
 // that splits, redistribution, compaction and root growth all happen. After every step the engine's check
 // passes, the independent reader accounts for every page of the index file, and each index lists exactly the
 // records a sorted reference lists, in the same order.
+#include "appframe/vtfile/fileexceptions.h"
 #include "appframe/vtfile/paths.h"
 #include "tables/dtable.h"
 #include "tables/dtable_index.h"
@@ -278,6 +279,46 @@ TEST(IndexModel, ProcessesStoringAtOnceKeepEveryIndexExact) {
     ASSERT_EQ(audit.items.size(), 2u);
     EXPECT_EQ(audit.items[0], model.ByAB());
     EXPECT_EQ(audit.items[1], model.ByB());
+}
+
+// Reading in index order while other processes store: what a walk sees change between its steps is looked at
+// again under one lock and is no damage; each walk ends with every position read once.
+TEST(IndexModel, WalksInIndexOrderWhileProcessesStoreSeeNoDamage) {
+#ifdef _WIN32
+    const int writers = 2, each = 150;
+#else
+    const int writers = 3, each = 1500;
+#endif
+    ModelTable t(128);
+    ASSERT_TRUE(t.table);
+    std::vector<os::Handle> probes;
+    for (int w = 1; w <= writers; ++w)
+        probes.push_back(
+            os::StartProcess({IndexProbe(), "store", t.temp.path, std::to_string(w), std::to_string(each)}));
+    std::vector<bool> ended(probes.size(), false);
+    size_t left = probes.size();
+    uint32_t walks = 0;
+    while (left > 0) {
+        for (uint32_t ordinal : {1u, 2u}) {
+            iref<Table::Index> index = t.table->Indexes()->Item(ordinal);
+            try {
+                for (iref<Table::Record> r = index->Records()->First(); r; r = r->Next()) {
+                }
+            } catch (const IndexCorrupted &) {
+                ADD_FAILURE() << "a walk of index " << ordinal << " took stores for damage";
+            }
+        }
+        ++walks;
+        for (size_t i = 0; i < probes.size(); ++i) {
+            uint32_t code = 0xDEAD;
+            if (!ended[i] && os::WaitProcess(probes[i], walks > 20000 ? 600000 : 0, &code)) {
+                ended[i] = true;
+                --left;
+                EXPECT_EQ(code, 0u);
+            }
+        }
+    }
+    ASSERT_NO_THROW(t.table->Indexes()->Check());
 }
 
 } // namespace

@@ -233,7 +233,7 @@ void DirectoryFrame::CheckIn(CheckWalk &walk) {
             ChildUse child(this, i);
             child->CheckIn(walk);
         }
-        if (i >= 1 && index->Compare(Entry(i).firstItem, Entry(i - 1).firstItem) < 0)
+        if (i >= 1 && index->Compare(Entry(i).firstItem, Entry(i - 1).firstItem) <= 0)
             file->Corrupted();
     }
     if (total != desc.itemCount)

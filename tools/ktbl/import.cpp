@@ -228,6 +228,16 @@ int ImportRows(Console &io, Table &table, std::istream &csv, const std::string &
                                ": the table's index file cannot be used, so its indexes could not be kept in "
                                "step: run `ktbl rebuild " +
                                o.tableName + "` (it re-creates it); nothing imported");
+    // Stores follow the trees only along their own paths; damage elsewhere would be built upon unseen.
+    if (engine.HasIndexes()) {
+        try {
+            table.Indexes()->Check();
+        } catch (const IndexCorrupted &e) {
+            return Problem(io, csvName + ": the table's index file is damaged (" + e.Message() +
+                                   "; `ktbl check` names the damage): nothing imported; run `ktbl rebuild " +
+                                   o.tableName + "`");
+        }
+    }
 
     ProgressBar progress(io.err, o.dryRun ? progressSize : 2 * progressSize);
     RowConverter converter(o, header.size(), from, to);

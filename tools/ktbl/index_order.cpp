@@ -60,10 +60,13 @@ uint32_t IndexOrder::ItemAt(uint32_t position) {
 }
 
 iref<Table::Record> IndexOrder::RecordAt(uint32_t position) {
-    uint32_t item = Of(index)->ItemAt(position);
+    // Through the index's ordered records: a walk in order that meets damage raises IndexCorrupted.
+    uint32_t item = Of(index)->WalkItemAt(position);
     if (item == kx::kNoItem)
         return iref<Table::Record>();
-    return Of(index)->RecordOf(item);
+    iref<Table::Record> record = Of(index)->RecordOf(item);
+    Of(index)->WalkRow(position, item, static_cast<DTable::Record *>(record.Get())->Buffer().Data());
+    return record;
 }
 
 std::vector<uint32_t> IndexOrder::Items(uint32_t position, uint32_t most) {

@@ -27,7 +27,8 @@ class IndexOrder {
     uint32_t Count();
     // The record number at `position`, 0 if there is none.
     uint32_t ItemAt(uint32_t position);
-    // The record at `position`; raises IndexCorrupted when the index names a record the table does not have.
+    // The record at `position`; raises IndexCorrupted when the index names a record the table does not have, or
+    // when a walk position after position meets damage (a leaf met twice, keys out of order).
     iref<Table::Record> RecordAt(uint32_t position);
     // The record numbers from `position` on, as ItemAt gives them, a leaf's run at a time (at most `most`);
     // empty beyond the last.
