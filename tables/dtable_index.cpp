@@ -78,6 +78,8 @@ const uint8_t *Index::RowOf(uint32_t item, int slot) {
             file->Corrupted();
         return static_cast<DTable::Record *>(searchKey.Get())->Buffer().Data();
     }
+    if (heldRows && item >= 1 && item <= heldCount)
+        return heldRows + size_t(item - 1) * table->RecordLength();
     if (header) {
         auto found = rows.find(item);
         if (found != rows.end())
@@ -88,8 +90,12 @@ const uint8_t *Index::RowOf(uint32_t item, int slot) {
     // A number the table does not have is a damaged tree.
     if (item == 0 || !ReadRow(item, row.data()))
         file->Corrupted();
-    if (header && rows.size() < kCachedRows)
+    if (header) {
+        // A walk compares each row with its neighbours: the latest rows are the ones worth keeping.
+        if (rows.size() >= kCachedRows)
+            rows.clear();
         return (rows[item] = row).data();
+    }
     return row.data();
 }
 
@@ -167,6 +173,11 @@ void Index::Check() {
         ref.Header()->Check();
 }
 
+void Index::CheckWithRows(const uint8_t *held, uint32_t n) {
+    RowsInMemory keys(this, held, n);
+    Check();
+}
+
 void Index::CheckIn(CheckWalk &walk) {
     RootRef ref(this, false);
     if (ref.Header())
@@ -179,6 +190,8 @@ bool Index::ResetHeader(uint64_t offset) {
     KX_IndexHeader record = {kx::kIndexHeaderSize, id, {0, 0, 0, 0}, 0};
     std::memcpy(page.data(), &record, sizeof record);
     DFile &f = indexFile->File();
+    // Written past the page reads: a copy kept of the page before is stale.
+    indexFile->Forget(static_cast<uint32_t>(offset / file->PageSize()));
     if (offset > uint64_t(INT64_MAX) || f.Seek(static_cast<int64_t>(offset)) != static_cast<int64_t>(offset) ||
         f.Write(page.data(), file->PageSize()) != file->PageSize())
         return false;

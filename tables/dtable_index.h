@@ -82,6 +82,27 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     virtual void Check();
     // The same, with the pages the walk met in other trees: no page may be met twice.
     void CheckIn(CheckWalk &walk);
+    // The same check comparing keys from rows 1..n held in memory (R bytes each) instead of reading them; for a
+    // caller that holds every row of the table.
+    void CheckWithRows(const uint8_t *heldRows, uint32_t n);
+    // While it lives, comparisons take rows 1..n from `rows` held in memory (R bytes each; none when null)
+    // instead of reading them: for a caller that holds every row of the table and the index file's lock.
+    class RowsInMemory {
+      public:
+        RowsInMemory(Index *index, const uint8_t *rows, uint32_t n) : index(index) {
+            index->heldRows = rows;
+            index->heldCount = rows ? n : 0;
+        }
+        ~RowsInMemory() {
+            index->heldRows = nullptr;
+            index->heldCount = 0;
+        }
+        RowsInMemory(const RowsInMemory &) = delete;
+        RowsInMemory &operator=(const RowsInMemory &) = delete;
+
+      private:
+        Index *index;
+    };
     // Writes an empty header page at `offset` (the reset) and takes offset / P as its header page.
     virtual bool ResetHeader(uint64_t offset);
     string Name() override { return name; }
@@ -149,6 +170,8 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     const uint8_t *RowOf(uint32_t item, int slot);
     bool ReadRow(uint32_t item, uint8_t *into);
     static constexpr size_t kCachedRows = 4096;
+    const uint8_t *heldRows = nullptr; // rows 1..heldCount, while a RowsInMemory lives
+    uint32_t heldCount = 0;
     std::unordered_map<uint32_t, std::vector<uint8_t>> rows;
     std::vector<uint8_t> scratch[2];
 };

@@ -8,16 +8,23 @@
 #include <vector>
 
 DTable::IndexesCollection::IndexFile::IndexFile(const iref<DFile> &file, const KX_Params &params)
-    : ::IndexFile(params.pageSize, file->Path()), handle(file), dfile(file.Get()), params(params) {}
+    : ::IndexFile(params.pageSize, file->Path()), handle(file), dfile(file.Get()), params(params),
+      cache(params.pageSize, kPageCacheBytes) {}
 
 uint64_t DTable::IndexesCollection::IndexFile::PagePosition(uint32_t page) const { return uint64_t(page) * pageSize; }
 
 bool DTable::IndexesCollection::IndexFile::ReadPage(uint32_t page, void *buffer) {
+    if (nesting > 0 && cache.Get(page, buffer))
+        return true;
     std::memset(buffer, 0, pageSize);
     uint64_t at = PagePosition(page);
     if (at > uint64_t(INT64_MAX) || dfile->Seek(static_cast<int64_t>(at)) != static_cast<int64_t>(at))
         return false;
-    return dfile->Read(buffer, pageSize) > 0;
+    uint32_t got = dfile->Read(buffer, pageSize);
+    // A page cut short by the file's end is read again each time, as it was.
+    if (nesting > 0 && got == pageSize)
+        cache.Put(page, buffer);
+    return got > 0;
 }
 
 bool DTable::IndexesCollection::IndexFile::WritePage(uint32_t page, const void *buffer) {
@@ -27,7 +34,12 @@ bool DTable::IndexesCollection::IndexFile::WritePage(uint32_t page, const void *
     if (page == 0 || page >= params.pageCount || size < 0 || at > uint64_t(size) ||
         dfile->Seek(static_cast<int64_t>(at)) != static_cast<int64_t>(at))
         return false;
-    return dfile->Write(buffer, pageSize) > 0;
+    // Whatever a failed or short write left in the file is read from it again.
+    cache.Drop(page);
+    uint32_t written = dfile->Write(buffer, pageSize);
+    if (written == pageSize && nesting > 0)
+        cache.Put(page, buffer);
+    return written > 0;
 }
 
 uint32_t DTable::IndexesCollection::IndexFile::PagesInFile() {
@@ -85,6 +97,7 @@ void DTable::IndexesCollection::IndexFile::FreePage(uint32_t page) {
         int64_t size = dfile->Size();
         if (size >= 0 && PagePosition(page) < uint64_t(size))
             dfile->Truncate(static_cast<int64_t>(PagePosition(page)));
+        cache.Drop(page);
         params.pageCount -= 1;
     } else {
         std::vector<uint8_t> zeros(pageSize, 0);
@@ -105,6 +118,8 @@ bool DTable::IndexesCollection::IndexFile::Lock(bool write) {
     }
     nesting = 1;
     forWriting = write;
+    // Another process may have written the file since this one last held the lock.
+    cache.Clear();
     KX_Params fresh;
     bool ok = !paramsChanged && dfile->Seek(kx::kParamsOffset) == kx::kParamsOffset;
     if (ok) {
@@ -132,6 +147,7 @@ bool DTable::IndexesCollection::IndexFile::Unlock() {
         return false;
     if (--nesting > 0)
         return true;
+    cache.Clear();
     if (paramsChanged) {
         bool written;
         try {
@@ -162,6 +178,7 @@ uint32_t DTable::IndexesCollection::IndexFile::Reset(uint32_t indexCount) {
     KX_Params fresh = {kx::kParamsSize, old.structureVersion, kx::kFormatVersion, pageSize,
                        h + indexCount,  h + indexCount,       indexCount,         h};
     dfile->Truncate(0);
+    cache.Clear();
     std::vector<uint8_t> header = IndexFileHeader(fresh);
     dfile->Seek(0);
     if (dfile->Write(header.data(), static_cast<uint32_t>(header.size())) != header.size())

@@ -364,6 +364,41 @@ TEST(IndexFile, NestedLockCachesTheParametersUntilTheLastUnlock) {
     ASSERT_TRUE(f.Unlock());
 }
 
+// While the lock is held a page is read from the file once, however many operations look at it; the next
+// outermost lock reads again what another writer may have changed in between.
+TEST(IndexFile, PagesAreReadOncePerLockAndAgainAfterIt) {
+    KeyedTable t({ktbl_testing::Field(1, "Key", ktbl::kNumber, 4, ktbl::kNumberInteger)}, {{5, "ByKey", 0, {0}}});
+    ASSERT_TRUE(t.table);
+    for (int32_t k = 0; k < 2000; ++k)
+        ASSERT_NE(t.AppendValue(1, k), 0u);
+    auto &f = t.File();
+    auto &index = t.Index();
+    ASSERT_TRUE(f.Lock(false));
+    uint64_t reads = os::FileCalls(os::FileCall::ReadFile);
+    for (uint32_t p = 1; p <= 2000; p += 7)
+        ASSERT_EQ(index.ItemAt(p), p);
+    // The header page, the root and the four leaves.
+    EXPECT_EQ(os::FileCalls(os::FileCall::ReadFile) - reads, 6u);
+    EXPECT_EQ(f.Cache().Pages(), 6u);
+    ASSERT_TRUE(f.Unlock());
+    EXPECT_EQ(f.Cache().Pages(), 0u) << "nothing kept without the lock";
+
+    // Another writer (here straight into the file) changes the first leaf between two locks.
+    std::vector<uint8_t> bytes = ReadAll(t.IndexPath());
+    ASSERT_TRUE(f.Lock(false));
+    KX_IndexHeader header;
+    std::memcpy(&header, bytes.data() + 2048, sizeof header);
+    ASSERT_EQ(index.ItemAt(1), 1u);
+    ASSERT_TRUE(f.Unlock());
+    KX_PageDesc leaf;
+    std::memcpy(&leaf, bytes.data() + uint64_t(header.root.page) * 2048, sizeof leaf);
+    SetU32(bytes, uint64_t(leaf.page) * 2048, 77);
+    WriteAll(t.IndexPath(), bytes);
+    ASSERT_TRUE(f.Lock(false));
+    EXPECT_EQ(index.ItemAt(1), 77u);
+    ASSERT_TRUE(f.Unlock());
+}
+
 TEST(IndexFile, ResetLeavesTheHeaderAndEmptyIndexHeaders) {
     KeyedTable t({ktbl_testing::Field(1, "Key", ktbl::kNumber, 4, ktbl::kNumberInteger)},
                  {{5, "ByKey", 0, {0}}, {6, "Again", 0, {0}}});

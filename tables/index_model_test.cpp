@@ -196,6 +196,48 @@ TEST(IndexModel, RandomStepsKeepEveryIndexExact) {
     }
 }
 
+// Many stores in scrambled, rising and falling key order make wide directories whose children are placed over
+// and over; every shape they leave is a sound tree the independent reader reads in key order. By hand, larger:
+// KX_STORES=1000000 KX_STORES_PAGE=2048.
+TEST(IndexModel, TreesBuiltByManyStoresAreSoundAndInOrder) {
+#ifdef _WIN32
+    uint32_t stores = 3000; // every lock is a round trip to the Wine server
+#else
+    uint32_t stores = 20000;
+#endif
+    uint32_t page = 128;
+    if (const char *s = std::getenv("KX_STORES"))
+        stores = static_cast<uint32_t>(std::strtoul(s, nullptr, 10));
+    if (const char *s = std::getenv("KX_STORES_PAGE"))
+        page = static_cast<uint32_t>(std::strtoul(s, nullptr, 10));
+    ModelTable t(page);
+    ASSERT_TRUE(t.table);
+    Table::RecordsCollection *records = t.table->Records();
+    Model model;
+    int n = static_cast<int>(stores);
+    for (int i = 0; i < n; ++i) {
+        int a;
+        if (i < n / 2)
+            a = static_cast<int>((int64_t(i) * 7919) % n); // scrambled
+        else if (i < 3 * n / 4)
+            a = n + i; // rising past every key
+        else
+            a = -i; // falling below every key
+        int b = (a % 97 + 97) % 97;
+        iref<Table::Record> r = records->Append();
+        ASSERT_TRUE(SetKey(*r, a, b));
+        ASSERT_TRUE(r->Store()) << "row " << i;
+        model.rows.push_back({a, b, true});
+    }
+    ASSERT_NO_THROW(t.table->Indexes()->Check());
+    kx_audit::Audit audit = kx_audit::Check(FileBytes(t.IndexPath()));
+    ASSERT_EQ(audit.error, "");
+    ASSERT_EQ(audit.items.size(), 2u);
+    EXPECT_EQ(audit.items[0], model.ByAB());
+    EXPECT_EQ(audit.items[1], model.ByB());
+    EXPECT_EQ(audit.freePages, 0u) << "stores alone give no page back";
+}
+
 std::string IndexProbe() {
     std::string self = os::ModulePath(nullptr);
     size_t cut = self.find_last_of("/\\");

@@ -283,7 +283,9 @@ int ImportRows(Console &io, Table &table, std::istream &csv, const std::string &
     std::string failure;
     bool indexDamaged = false;
     try {
-        iref<RecordAppender> appender = AppendRecords(table.Records());
+        // The whole file is one piece of work: its rows go in with few writes and the trees are built from their
+        // sorted keys (record by record only where the engine cannot do that).
+        iref<RecordAppender> appender = AppendRecordsInBulk(table.Records());
         while (failure.empty() && again.Next(row)) {
             std::string where = csvName + ":" + std::to_string(again.Line()) + ": ";
             Table::Record *record = appender->Row();

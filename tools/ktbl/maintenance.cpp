@@ -7,6 +7,7 @@
 #include "tables/dtable_indexes.h"
 #include "tables/index_page_ledger.h"
 #include "tables/ktbl.h"
+#include "tables/record_bulk.h"
 #include "tools/ktbl/commands.h"
 #include "tools/ktbl/engine_codes.h"
 #include "tools/ktbl/index_order.h"
@@ -50,7 +51,9 @@ class Findings {
 void CheckRecords(Table &table, Findings &findings, ProgressBar &progress) {
     uint32_t count = table.Records()->Count();
     uint64_t walked = 0;
-    for (iref<Table::Record> r = table.Records()->First(); r; r = r->Next())
+    // Whole chunks of rows under one lock each: a row that cannot be read ends the scan as it ends a walk.
+    iref<RecordScan> scan = ScanRecords(table.Records());
+    while (scan->Next())
         progress.Update(++walked);
     if (walked != count)
         findings.Add("the table counts " + std::to_string(count) + " records but " + std::to_string(walked) +
@@ -68,9 +71,15 @@ void CompareIndex(Table &table, uint32_t ordinal, Findings &findings, ProgressBa
                      " records");
     std::vector<uint8_t> seen(static_cast<size_t>(records) + 1, 0);
     uint64_t foreign = 0, twice = 0, missing = 0;
+    std::vector<uint32_t> run; // the items from position runFirst on, a leaf's at a time
+    uint32_t runFirst = 1;
     for (uint32_t p = 1; p <= entries; ++p) {
         progress.Update(++done);
-        uint32_t item = order.ItemAt(p);
+        if (p - runFirst >= run.size()) {
+            run = order.Items(p, entries - p + 1);
+            runFirst = p;
+        }
+        uint32_t item = run.empty() ? order.ItemAt(p) : run[p - runFirst];
         if (item == 0 || item > records)
             findings.AddListed(foreign, name + "position " + std::to_string(p) + " names record " +
                                             std::to_string(item) + ", which the table does not have");
@@ -136,6 +145,11 @@ void CheckIndexes(Table &table, uint32_t openCode, Findings &findings, ProgressB
         return;
     }
     uint64_t done = table.Records()->Count(); // the records' walk came first
+    // The keys compared from the rows read once, when they fit in memory (no store changes them while the lock
+    // is held); otherwise each comparison reads its rows.
+    std::vector<uint8_t> rows;
+    bool held = indexes.ReadRows(rows, 0);
+    uint32_t heldCount = held ? static_cast<uint32_t>(rows.size() / engine.RecordLength()) : 0;
     // One walk over every tree, so that a page two trees share is seen; then every page of the file accounted for.
     CheckWalk walk(indexes.FileObject());
     bool complete = true;
@@ -144,6 +158,8 @@ void CheckIndexes(Table &table, uint32_t openCode, Findings &findings, ProgressB
         std::string name = "index " + std::string(index.Name().c_str()) + ": ";
         uint32_t refused = walk.Refused();
         try {
+            // The keys compared from the rows held, when they could be read at once.
+            DTable::IndexesCollection::Index::RowsInMemory keys(&index, held ? rows.data() : nullptr, heldCount);
             index.CheckIn(walk);
         } catch (const IndexCorrupted &e) {
             complete = false;
