@@ -368,7 +368,9 @@ void FileLoadDialogOwnsTheWindow(const std::string &exe, const std::string &exam
     Check(s.Dialog("Save space", 0) == dialog && IsWindowEnabled(dialog), "the dialog goes on");
     s.Click(dialog, IDCANCEL);
     Check(Await([&] { return !IsWindow(dialog); }, "the dialog to close"), "Cancel closes it");
-    Check(IsWindowEnabled(root) && IsWindowEnabled(file), "and the panes take clicks again");
+    // The program enables them once its call of the dialog has returned, a moment after the dialog's window went.
+    Check(Await([&] { return IsWindowEnabled(root) && IsWindowEnabled(file); }, "the panes to be enabled"),
+          "and the panes take clicks again");
     CloseWithoutSaving(s);
 }
 
