@@ -49,6 +49,9 @@ class DTable : public Table {
     // The same lock held by `lock` for its scope (DFile::Lock). False when it failed; true, holding nothing, for
     // an exclusive table.
     bool LockRecords(uint32_t first, uint32_t count, ScopedFileLock *lock);
+    // Takes the lock of the table's rollback journal (row_journal.h), which a change that may move rows holds
+    // before the rows' lock, and rolls back a journal left by a killed process. False when either failed.
+    bool TakeJournalLock(ScopedFileLock *journalLock);
     // A set of duplicates of the table file and of the index file, if any. The caller owns it.
     Files *MakeFiles() const;
 

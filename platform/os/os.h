@@ -54,6 +54,9 @@ bool GetFileSize(Handle h, uint64_t *size);
 // Ends the file at the current position (shortens or lengthens it).
 bool SetEndOfFile(Handle h);
 bool FlushFileBuffers(Handle h);
+// Makes the names in the folder of `path` durable (a file created, renamed or removed there survives a power
+// cut): natively fsync of the folder; on Windows nothing is needed (the rename writes through).
+bool FlushDirectoryOf(const char *path);
 // The last-write time as a FILETIME value.
 bool GetFileWriteTime(Handle h, uint64_t *filetime);
 // What tells one file from every other while it is open: the volume and the file's number on it

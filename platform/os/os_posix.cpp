@@ -276,6 +276,20 @@ bool FlushFileBuffers(Handle h) {
     return ::fsync(Fd(h)) == 0 || FailErrno();
 }
 
+bool FlushDirectoryOf(const char *path) {
+    std::string dir = path ? path : "";
+    size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return FailErrno();
+    bool ok = ::fsync(fd) == 0;
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok || FailErrno();
+}
+
 bool GetFileWriteTime(Handle h, uint64_t *filetime) {
     struct stat st;
     if (::fstat(Fd(h), &st) != 0)

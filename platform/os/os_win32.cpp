@@ -116,6 +116,7 @@ bool SetEndOfFile(Handle h) {
     return !detail::Injected(Fault::SetEnd) && ::SetEndOfFile(H(h)) != 0;
 }
 bool FlushFileBuffers(Handle h) { return !detail::Injected(Fault::Flush) && ::FlushFileBuffers(H(h)) != 0; }
+bool FlushDirectoryOf(const char *) { return true; }
 
 bool GetFileWriteTime(Handle h, uint64_t *filetime) {
     FILETIME ft;
