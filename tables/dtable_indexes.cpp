@@ -66,7 +66,19 @@ iref<Table::Index> DTable::IndexesCollection::ItemById(uint32_t id) {
 iref<DTable::IndexesCollection::IndexFile::HdrRef> DTable::IndexesCollection::LockFile(bool forWriting) {
     if (!file)
         return iref<IndexFile::HdrRef>();
-    return iref<IndexFile::HdrRef>(new IndexFile::HdrRef(file.Get(), forWriting));
+    iref<IndexFile::HdrRef> ref(new IndexFile::HdrRef(file.Get(), forWriting));
+    if (!ref->Succeeded() || file->Nesting() != 1 || !file->Stale())
+        return ref;
+    // Left mid-change by a process that died (a reader's lock refuses it): the writer mends it before anything
+    // else. The rows first: a journal left beside the table is rolled back, then the trees are made from the rows.
+    bool mended = false;
+    {
+        ScopedFileLock journal;
+        mended = table->TakeJournalLock(&journal);
+    }
+    if (!mended || !Rebuild())
+        ref->Release();
+    return ref;
 }
 
 void DTable::IndexesCollection::ResetFile() {
@@ -112,6 +124,18 @@ bool DTable::IndexesCollection::CheckKeys(DTable::Record *record, std::vector<in
     return ok;
 }
 
+void DTable::IndexesCollection::Recovery::Arm() {
+    if (!indexes)
+        return;
+    indexes->FileObject()->BeginMaintenance();
+    armed = true;
+}
+
+void DTable::IndexesCollection::Recovery::Settle() {
+    if (armed)
+        indexes->FileObject()->EndMaintenance();
+}
+
 DTable::IndexesCollection::Recovery::~Recovery() {
     if (!armed)
         return;
@@ -139,6 +163,8 @@ bool DTable::IndexesCollection::RebuildOnce() {
     iref<IndexFile::HdrRef> lock = LockFile(true);
     if (!lock || !lock->Succeeded())
         return false;
+    // A rebuild killed part-way leaves its mark: the next writer starts it again.
+    file->BeginMaintenance();
     ResetFile();
     Table::RecordsCollection *records = table->Records();
     bool done = RebuildInMemory();
@@ -148,6 +174,7 @@ bool DTable::IndexesCollection::RebuildOnce() {
         if (mine && CheckKeys(mine, nullptr))
             InsertAll(mine);
     }
+    file->EndMaintenance();
     bool stamped = table->UpdateStamp(true);
     lock->Release();
     return stamped;

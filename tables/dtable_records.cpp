@@ -181,6 +181,7 @@ bool DTable::Record::Store() {
             indexes.UpdateAll(this, positions);
     }
     bool stamped = dtable->UpdateStamp(true);
+    recovery.Settle();
     // The parameters written back by the last unlock: a failure there is the recovery's too.
     if (header)
         (*header)->Release();
@@ -442,6 +443,7 @@ bool DTable::RecordsCollection::Erase(DTable::Record *record) {
         return false;
     if (header) {
         indexes.RenumberAll(n + 1, -1);
+        recovery.Settle();
         header->Release();
     }
     recovery.Disarm();

@@ -96,6 +96,10 @@ iref<Table> OpenOn(WindowHandle parent, uint32_t flags, const iref<DFile> &file,
         DTable *table = new DTable(file, (flags & ktbl::kReadOnly) != 0, layout, indexFile);
         handle = iref<Table>(table);
         rebuilt = !created || table->Indexes()->Rebuild();
+        // A writer's open mends trees a killed process left mid-change (the lock's own recovery); a failure
+        // there leaves the mark for the next writer.
+        if (!created && !(flags & ktbl::kReadOnly))
+            table->IndexesOfTable().LockFile(true);
     } catch (bool) {
         if (!created)
             throw;
