@@ -174,10 +174,12 @@ bool DTable::IndexesCollection::RebuildOnce() {
         if (mine && CheckKeys(mine, nullptr))
             InsertAll(mine);
     }
+    // The end of a rebuild is durable: the trees are flushed before the mark is cleared.
+    bool flushed = file->File().Flush();
     file->EndMaintenance();
     bool stamped = table->UpdateStamp(true);
     lock->Release();
-    return stamped;
+    return stamped && flushed;
 }
 
 bool DTable::IndexesCollection::InsertAll(DTable::Record *record) {

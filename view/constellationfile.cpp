@@ -86,8 +86,12 @@ bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &s
     string temporary = NameBeside(path);
     if (temporary.IsEmpty())
         return Fail(owner, "Unable to create file ", path);
-    if (WriteTable(owner, temporary.c_str(), stars) && os::RenameReplacing(temporary.c_str(), path))
+    // The table's rows are flushed by the bulk append's end before it closes; once renamed, the folder is
+    // flushed too, so that after a power cut the name holds the old file or the whole new one.
+    if (WriteTable(owner, temporary.c_str(), stars) && os::RenameReplacing(temporary.c_str(), path)) {
+        os::FlushDirectoryOf(path);
         return true;
+    }
     os::RemoveFile(temporary.c_str());
     return Fail(owner, "Unable to create file ", path);
 }

@@ -40,6 +40,9 @@ int Import(Console &io, const std::string &file, const std::string &csvFile);
 int ImportRows(Console &io, Table &table, std::istream &csv, const std::string &csvName, uint64_t progressSize);
 int Check(Console &io, const std::string &file);
 int Rebuild(Console &io, const std::string &file);
+// Removes every record that repeats a key of a unique index (the first of each key stays), saying which, then
+// rebuilds the indexes.
+int Repair(Console &io, const std::string &file);
 int StarsExport(Console &io, const std::string &file, const std::string &xyzFile);
 int StarsImport(Console &io, const std::string &xyzFile, const std::string &file);
 

@@ -524,3 +524,35 @@ TEST_F(KtblTest, StarsImportStopsAtABadLineAndWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A unique key held twice in the rows (a row copied by other means): check names the records, rebuild says what
+// to do instead, repair keeps the first and removes the other.
+TEST_F(KtblTest, ARepeatedUniqueKeyIsNamedByCheckAndRemovedByRepair) {
+    std::string table = Path("dup.KTBL");
+    ASSERT_EQ(
+        Run({"create", table, "--field", "id:integer", "--field", "name:text:10", "--index", "byid:id:unique"}).rc, 0);
+    ASSERT_EQ(Run({"import", table, Write("dup.csv", "id,name\n1,a\n2,b\n3,c\n")}).rc, 0);
+    std::string bytes = Read("dup.KTBL");
+    Write("dup.KTBL", bytes + bytes.substr(bytes.size() - 14, 14)); // record 4 repeats record 3
+    Result check = Run({"check", table});
+    EXPECT_EQ(check.rc, 1);
+    EXPECT_NE(check.out.find("unique index byid: the key id[1]=3 is held by records 3, 4"), std::string::npos)
+        << check.out;
+    Result rebuild = Run({"rebuild", table});
+    EXPECT_EQ(rebuild.rc, 1);
+    EXPECT_NE(rebuild.err.find("ktbl repair keeps the first record of each key"), std::string::npos) << rebuild.err;
+    Result repair = Run({"repair", table});
+    EXPECT_EQ(repair.rc, 0) << repair.err;
+    EXPECT_NE(repair.out.find("removed record 4, which repeats the key id[1]=3 of record 3 in index byid"),
+              std::string::npos)
+        << repair.out;
+    EXPECT_EQ(Run({"check", table}).out, "ok\n");
+    Result dump = Run({"dump", table});
+    EXPECT_EQ(dump.rc, 0);
+    EXPECT_NE(dump.out.find("3,c"), std::string::npos);
+    EXPECT_EQ(dump.out.find("4,"), std::string::npos);
+}
+
+} // namespace
