@@ -456,3 +456,37 @@ TEST_F(ConstellationFileTest, LargeConstellationsRoundTripAndReportTheirProgress
     EXPECT_EQ(progress.reports, expected); // one report of each, written then read
     EXPECT_EQ(Texts(n)[2], "70299.000000");
 }
+
+namespace {
+
+// What a killed save or stars import left beside the file goes with the next save into that folder; a file a
+// live process holds, and an empty reserved name, stay.
+TEST_F(ConstellationFileTest, ASaveRemovesTheTemporaryFilesNoLiveProcessHolds) {
+    std::string dir = base + ".d";
+    ASSERT_TRUE(os::MakeDirectory(dir.c_str()));
+    std::string sep = std::string(1, PathSeparator());
+    std::string target = dir + sep + "sky" + kConstellationSuffix;
+    std::string left = dir + sep + "SKY1A2B.TMP", held = dir + sep + "SKY3C4D.TMP", empty = dir + sep + "SKY5E6F.TMP";
+    for (const std::string &p : {left, held, empty}) {
+        FILE *f = std::fopen(p.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        if (p != empty)
+            std::fputs("half a table", f);
+        std::fclose(f);
+    }
+    os::Handle holder =
+        os::OpenFile(held.c_str(), os::kGenericRead | os::kGenericWrite, 0, os::kOpenExisting, os::kAttributeNormal);
+    ASSERT_NE(holder, os::kInvalidHandle);
+    ivec<StarPoint> stars;
+    Add(stars, 1, 2, 3);
+    EXPECT_TRUE(SaveConstellation(nullptr, target.c_str(), stars));
+    EXPECT_FALSE(FileExists(left.c_str()));
+    EXPECT_TRUE(FileExists(held.c_str()));
+    EXPECT_TRUE(FileExists(empty.c_str()));
+    os::CloseHandle(holder);
+    for (const std::string &p : {left, held, empty, target})
+        os::RemoveFile(p.c_str());
+    EXPECT_TRUE(os::RemoveEmptyDirectory(dir.c_str()));
+}
+
+} // namespace

@@ -531,6 +531,7 @@ namespace {
 // to do instead, repair keeps the first and removes the other.
 TEST_F(KtblTest, ARepeatedUniqueKeyIsNamedByCheckAndRemovedByRepair) {
     std::string table = Path("dup.KTBL");
+    made.insert(made.end(), {"dup.KTBL", "dup.KX"});
     ASSERT_EQ(
         Run({"create", table, "--field", "id:integer", "--field", "name:text:10", "--index", "byid:id:unique"}).rc, 0);
     ASSERT_EQ(Run({"import", table, Write("dup.csv", "id,name\n1,a\n2,b\n3,c\n")}).rc, 0);
@@ -553,6 +554,28 @@ TEST_F(KtblTest, ARepeatedUniqueKeyIsNamedByCheckAndRemovedByRepair) {
     EXPECT_EQ(dump.rc, 0);
     EXPECT_NE(dump.out.find("3,c"), std::string::npos);
     EXPECT_EQ(dump.out.find("4,"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A table whose index link names a file that is not an index file: a rebuild (which re-creates an unusable
+// index file) refuses, naming it, and leaves the file as it was.
+TEST_F(KtblTest, AnIndexLinkNeverReplacesAFileThatIsNotAnIndexFile) {
+    std::string table = Path("link.KTBL");
+    made.insert(made.end(), {"link.KTBL", "link.KX"});
+    ASSERT_EQ(Run({"create", table, "--field", "id:integer", "--index", "byid:id"}).rc, 0);
+    Write("link.KX", "precious user data\n");
+    Result rebuild = Run({"rebuild", table});
+    EXPECT_EQ(rebuild.rc, 1);
+    EXPECT_NE(rebuild.err.find("link.KX, which is not an index file: it is left as it is"), std::string::npos)
+        << rebuild.err;
+    EXPECT_EQ(Read("link.KX"), "precious user data\n");
+    // An empty file loses nothing: it becomes the index file.
+    Write("link.KX", "");
+    EXPECT_EQ(Run({"rebuild", table}).rc, 0);
+    EXPECT_EQ(Run({"check", table}).out, "ok\n");
 }
 
 } // namespace
