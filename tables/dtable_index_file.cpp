@@ -190,16 +190,15 @@ uint32_t DTable::IndexesCollection::IndexFile::Reset(uint32_t indexCount) {
     KX_Params fresh = {kx::kParamsSize, old.structureVersion, kx::kFormatVersion, pageSize,
                        h + indexCount,  h + indexCount,       indexCount,         h};
     std::vector<uint8_t> header = IndexFileHeader(fresh);
-    // The maintenance mark survives the reset: written with the fresh header, before the old trees are cut off.
-    if (markWritten) {
-        const uint32_t mark = kx::kMaintenanceMark;
-        header.resize(header.size() + 4);
-        std::memcpy(header.data() + kx::kMaintenanceOffset, &mark, 4);
-    }
+    // The maintenance mark (or its zeros) is written with the fresh header; the old pages stay until the index
+    // header pages are written again (ResetFile cuts the file then), so that a kill part-way leaves a file that
+    // opens, with its mark for the next writer.
+    const uint32_t mark = markWritten ? kx::kMaintenanceMark : 0;
+    header.resize(header.size() + 4);
+    std::memcpy(header.data() + kx::kMaintenanceOffset, &mark, 4);
     dfile->Seek(0);
     if (dfile->Write(header.data(), static_cast<uint32_t>(header.size())) != header.size())
         ThrowIOFailure();
-    dfile->Truncate(static_cast<int64_t>(header.size()));
     params = fresh;
     // Written by the last unlock as well, so the file and the cache agree whoever reads first.
     paramsChanged = true;

@@ -87,6 +87,8 @@ void DTable::IndexesCollection::ResetFile() {
     uint32_t first = file->Reset(IndexCount());
     for (uint32_t i = 0; i < IndexCount(); ++i)
         IndexAt(i).ResetHeader((uint64_t(first) + i) * file->PageSize());
+    // The old trees go only now: the file held header pages for every index throughout.
+    file->File().Truncate(static_cast<int64_t>((uint64_t(first) + IndexCount()) * file->PageSize()));
 }
 
 void DTable::IndexesCollection::Check() {
