@@ -205,7 +205,8 @@ bool Journal::BeginNewTable(const char *tablePath, const std::string &indexPath)
 bool Journal::Finish(DFile *table) {
     uint32_t error = os::LastError();
     bool flushed = !table || table->Flush();
-    bool removed = os::RemoveFile(path.c_str());
+    // The journal's removal made durable too: a completed change is not rolled back after a power cut.
+    bool removed = os::RemoveFile(path.c_str()) && os::FlushDirectoryOf(path.c_str());
     path.clear();
     saved.clear();
     if (flushed && removed)

@@ -5,6 +5,7 @@
 #include "appframe/vtfile/paths.h"
 #include "platform/os/fault_loop.h"
 #include "platform/os/os.h"
+#include "platform/os/power_cut.h"
 #include "tables/ktbl.h"
 
 #include <gtest/gtest.h>
@@ -487,6 +488,39 @@ TEST_F(ConstellationFileTest, ASaveRemovesTheTemporaryFilesNoLiveProcessHolds) {
     for (const std::string &p : {left, held, empty, target})
         os::RemoveFile(p.c_str());
     EXPECT_TRUE(os::RemoveEmptyDirectory(dir.c_str()));
+}
+
+} // namespace
+
+namespace {
+
+// A power cut after the save's rename finds the new name holding the whole new file: every write to it came
+// before its flush (a cut before the rename leaves the old file under the name).
+TEST_F(ConstellationFileTest, APowerCutAfterTheRenameFindsTheWholeNewFile) {
+    ivec<StarPoint> stars;
+    for (int i = 0; i < 300; ++i)
+        Add(stars, i, -i, i * 0.5);
+    std::vector<os::LoggedWrite> entries;
+    {
+        os::WriteLog log;
+        ASSERT_TRUE(SaveConstellation(nullptr, path.c_str(), stars));
+        entries = log.Entries();
+    }
+    os::Handle saved = os::OpenFile(path.c_str(), os::kGenericRead, os::kShareRead | os::kShareWrite, os::kOpenExisting,
+                                    os::kAttributeNormal);
+    ASSERT_NE(saved, os::kInvalidHandle);
+    std::vector<os::LoggedWrite> mine = power_cut::OfFile(entries, saved);
+    os::CloseHandle(saved);
+    long flush = power_cut::LastFlush(mine);
+    ASSERT_GE(flush, 0);
+    EXPECT_EQ(static_cast<size_t>(flush), mine.size() - 1) << "a write after the last flush may be lost";
+    // What the disk holds after any cut from here on: the file at its flush, which loads whole.
+    std::vector<uint8_t> image =
+        power_cut::Apply({}, mine, 0, static_cast<size_t>(flush), std::vector<bool>(static_cast<size_t>(flush), true));
+    WriteFile(reinterpret_cast<const char *>(image.data()), image.size());
+    ivec<StarPoint> loaded;
+    ASSERT_TRUE(LoadConstellation(nullptr, path.c_str(), loaded));
+    EXPECT_EQ(loaded.Count(), 300);
 }
 
 } // namespace
