@@ -228,9 +228,8 @@ bool DTable::EditStructure(WindowHandle parent, iref<Table> *out, Table::Records
         std::string indexPath = index ? index->File().Path().c_str() : "";
         try {
             copied = row_journal::LockJournal(made->File(), &journalLock) &&
-                     journal.BeginNewTable(made->File().Path().c_str(), indexPath) &&
-                     CopyRecords(*source, *copy, params.fieldMap) && (!index || index->File().Flush()) &&
-                     journal.Finish(&made->File());
+                     journal.BeginNewTable(made->File(), indexPath) && CopyRecords(*source, *copy, params.fieldMap) &&
+                     (!index || index->File().Flush()) && journal.Finish(&made->File());
         } catch (bool) {
             journalLock.Release();
             discard();

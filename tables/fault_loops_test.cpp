@@ -6,6 +6,7 @@
 #include "platform/os/fault_loop.h"
 #include "tables/dtable.h"
 #include "tables/dtable_records.h"
+#include "tables/row_journal.h"
 #include "tables/structure_dialog.h"
 #include "tables/table_testing.h"
 
@@ -247,6 +248,9 @@ TEST_F(FaultLoops, CopyingATableByEditingItsStructure) {
             Reopened s = Reopen(source.path);
             if (!s.opened || !s.whole || !Prefix(s.rows, 50) || s.rows.size() != 50)
                 return false;
+            // The copy's journal goes with the copy, whole or not.
+            if (row_journal::Exists(target.path.c_str()))
+                return false;
             Reopened c = Reopen(target.path);
             if (o.ok)
                 return c.opened && c.whole && c.rows.size() == 50 && Prefix(c.rows, 50);
@@ -290,6 +294,9 @@ TEST_F(FaultLoops, CopyingATableFile) {
             to.reset();
             Reopened s = Reopen(source.path);
             if (!s.opened || !s.whole || s.rows.size() != 50 || !Prefix(s.rows, 50))
+                return false;
+            // The copy's journal goes with the copy, whole or not.
+            if (row_journal::Exists(target.path.c_str()))
                 return false;
             Reopened c = Reopen(target.path);
             if (o.ok)

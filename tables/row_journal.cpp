@@ -2,6 +2,7 @@
 
 #include "platform/os/os.h"
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <vector>
@@ -108,6 +109,18 @@ bool RollBackRows(DFile &table, uint64_t at, uint64_t oldSize, const std::vector
     return table.Flush();
 }
 
+// What tells a new table from any later one of its name: the file's identity (volume, number) and the
+// structure-change time of its information block, where this engine writes it.
+bool Birth(DFile &table, uint64_t out[3]) {
+    constexpr int64_t kRestructured = 256 + 24 + 24;
+    uint64_t restructured = 0;
+    if (!os::GetFileIdentity(table.Handle().Get(), &out[0], &out[1]) || table.Seek(kRestructured) != kRestructured ||
+        table.Read(&restructured, 8) != 8)
+        return false;
+    out[2] = restructured;
+    return true;
+}
+
 } // namespace
 
 std::string PathFor(const char *tablePath) { return std::string(tablePath ? tablePath : "") + "-journal"; }
@@ -195,18 +208,31 @@ bool Journal::BeginRows(DFile &table, uint64_t at, uint64_t length) {
     return true;
 }
 
-bool Journal::BeginNewTable(const char *tablePath, const std::string &indexPath) {
+bool Journal::BeginNewTable(DFile &table, const std::string &indexPath) {
+    const char *tablePath = table.Path().c_str();
     // The table was just created where none was: a journal beside it is left from an earlier table of that name.
     os::RemoveFile(PathFor(tablePath).c_str());
-    return Write(tablePath, kNewTable, 0, 0, reinterpret_cast<const uint8_t *>(indexPath.data()),
-                 static_cast<uint32_t>(indexPath.size()));
+    // The table's identity first: a journal that outlives its table (a removal that failed) never removes
+    // another table given the name later.
+    uint64_t identity[3] = {0, 0, 0};
+    if (!Birth(table, identity))
+        return false;
+    std::vector<uint8_t> payload(sizeof identity);
+    std::memcpy(payload.data(), identity, sizeof identity);
+    payload.insert(payload.end(), indexPath.begin(), indexPath.end());
+    return Write(tablePath, kNewTable, 0, 0, payload.data(), static_cast<uint32_t>(payload.size()));
 }
 
 bool Journal::Finish(DFile *table) {
     uint32_t error = os::LastError();
     bool flushed = !table || table->Flush();
-    // The journal's removal made durable too: a completed change is not rolled back after a power cut.
+    // The journal's removal made durable too: a completed change is not rolled back after a power cut. One that
+    // could not be removed is tried again by the destructor.
     bool removed = os::RemoveFile(path.c_str()) && os::FlushDirectoryOf(path.c_str());
+    if (!removed) {
+        table = nullptr;
+        return false;
+    }
     path.clear();
     saved.clear();
     if (flushed && removed)
@@ -234,8 +260,14 @@ Outcome RecoverHeld(DFile &table, uint64_t recordsStart) {
     Found found;
     if (!ReadJournal(path, &found))
         return Exists(table.Path().c_str()) ? Outcome::Failed : Outcome::None;
-    if (found.valid && found.head.kind == kNewTable)
-        return Outcome::NewTable;
+    if (found.valid && found.head.kind == kNewTable) {
+        uint64_t identity[3] = {0, 0, 0}, mine[3] = {1, 1, 1};
+        if (found.payload.size() >= sizeof identity)
+            std::memcpy(identity, found.payload.data(), sizeof identity);
+        if (Birth(table, mine) && std::memcmp(identity, mine, sizeof mine) == 0)
+            return Outcome::NewTable;
+        found.valid = false; // a journal its table outlived: removed below, the table left alone
+    }
     // An incomplete journal: its writer died before the first row moved.
     if (found.valid && !RollBackRows(table, found.head.at, found.head.size, found.payload))
         return Outcome::Failed;
@@ -250,7 +282,7 @@ Outcome RecoverNewTable(const char *tablePath) {
     Found found;
     if (!ReadJournal(path, &found) || !found.valid || found.head.kind != kNewTable)
         return Outcome::Failed;
-    std::string indexPath(found.payload.begin(), found.payload.end());
+    std::string indexPath(found.payload.begin() + std::min<size_t>(24, found.payload.size()), found.payload.end());
     if (!indexPath.empty())
         os::RemoveFile(indexPath.c_str());
     if (!os::RemoveFile(tablePath) || !os::RemoveFile(path.c_str()))

@@ -49,8 +49,9 @@ class Journal {
     // when one is already there (ExistsStale tells the caller to recover first).
     // REQUIRES: the journal lock and the lock of the rows from `at` on are held.
     bool BeginRows(DFile &table, uint64_t at, uint64_t length);
-    // The journal of a table just created: if its writer dies, the table and `indexPath` (may be empty) go.
-    bool BeginNewTable(const char *tablePath, const std::string &indexPath);
+    // The journal of a table just created: if its writer dies, the table and `indexPath` (may be empty) go. It
+    // names the table by its identity too, so that it never removes another table given that name later.
+    bool BeginNewTable(DFile &table, const std::string &indexPath);
     // The change is whole: the table is flushed (durable from here on) and the journal removed.
     bool Finish(DFile *table);
     bool Active() const { return !path.empty(); }

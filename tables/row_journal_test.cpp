@@ -147,7 +147,7 @@ TEST(RowJournal, ANewTableWhoseWriterDiedGoesWithItsIndexFile) {
         iref<Table> table = table_testing::CreateIndexedTable(temp.path);
         ASSERT_TRUE(table);
         row_journal::Journal j;
-        ASSERT_TRUE(j.BeginNewTable(temp.path.c_str(), index));
+        ASSERT_TRUE(j.BeginNewTable(static_cast<DTable &>(*table).File(), index));
         journal = table_testing::ReadBytes(row_journal::PathFor(temp.path.c_str()));
     }
     WriteBytes(row_journal::PathFor(temp.path.c_str()), journal);
@@ -156,6 +156,14 @@ TEST(RowJournal, ANewTableWhoseWriterDiedGoesWithItsIndexFile) {
     EXPECT_FALSE(row_journal::Exists(temp.path.c_str()));
     EXPECT_TRUE(ReadBytes(temp.path).empty());
     EXPECT_TRUE(ReadBytes(index).empty());
+    // A journal that outlived its table never removes another table given the name later (even one on the
+    // same file number: its structure-change time differs; the pause makes it so at any clock resolution).
+    os::Sleep(20);
+    ASSERT_TRUE(table_testing::CreateIndexedTable(temp.path));
+    WriteBytes(row_journal::PathFor(temp.path.c_str()), journal);
+    EXPECT_TRUE(OpenTable(nullptr, temp.path.c_str(), ktbl::kNoUser));
+    EXPECT_FALSE(row_journal::Exists(temp.path.c_str()));
+    os::RemoveFile(index.c_str());
 }
 
 // In the process a change that fails part-way is whole or not at all: never a row twice or missing.
