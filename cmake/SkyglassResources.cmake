@@ -3,9 +3,24 @@
 set(SKYGLASS_GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
 set(SKYGLASS_ICON ${SKYGLASS_GENERATED_DIR}/resources/skyglass.ico)
 
+# icofile, the project's icon writer, runs on the machine that builds: a project of its own, made with the host's
+# compiler, not the cross compiler.
+include(ExternalProject)
+set(SKYGLASS_ICOFILE ${CMAKE_BINARY_DIR}/host/icofile/icofile)
+ExternalProject_Add(host_icofile
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}/tools/icons
+    PREFIX ${CMAKE_BINARY_DIR}/host
+    BINARY_DIR ${CMAKE_BINARY_DIR}/host/icofile
+    CMAKE_ARGS -DCMAKE_BUILD_TYPE=Release -DCMAKE_MAKE_PROGRAM=${CMAKE_MAKE_PROGRAM}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    BUILD_BYPRODUCTS ${SKYGLASS_ICOFILE})
+
 add_custom_command(OUTPUT ${SKYGLASS_ICON}
-    COMMAND ${PROJECT_SOURCE_DIR}/tools/make-icon.sh ${PROJECT_SOURCE_DIR}/resources/skyglass-icon.mvg ${SKYGLASS_ICON}
+    COMMAND ${PROJECT_SOURCE_DIR}/tools/make-icon.sh ${SKYGLASS_ICOFILE} ${PROJECT_SOURCE_DIR}/resources/skyglass-icon.mvg
+            ${SKYGLASS_ICON}
     DEPENDS ${PROJECT_SOURCE_DIR}/resources/skyglass-icon.mvg ${PROJECT_SOURCE_DIR}/tools/make-icon.sh
+            ${SKYGLASS_ICOFILE} host_icofile
     COMMENT "Drawing the program icon")
 add_custom_target(skyglass_icon DEPENDS ${SKYGLASS_ICON})
 
@@ -48,4 +63,5 @@ function(skyglass_version_info target description)
 endfunction()
 
 add_test(NAME ProgramIcon.FourSizesTheSameEveryTime
-         COMMAND ${PROJECT_SOURCE_DIR}/tools/make-icon_test.sh ${PROJECT_SOURCE_DIR}/resources/skyglass-icon.mvg ${SKYGLASS_ICON})
+         COMMAND ${PROJECT_SOURCE_DIR}/tools/make-icon_test.sh ${SKYGLASS_ICOFILE}
+                 ${PROJECT_SOURCE_DIR}/resources/skyglass-icon.mvg ${SKYGLASS_ICON})

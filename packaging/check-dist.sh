@@ -61,12 +61,12 @@ alive() { kill -0 "$1" 2>/dev/null; }
 ends() {  # ends PID: the program closes when asked, and its process ends
     wine "$winctl" close SKYGLASS && eventually no_window && eventually not alive "$1" && wait "$1"
 }
-version_resource() {  # version_resource FILE: the version numbers and product version the file shows
-    i686-w64-mingw32-windres -i "$1" -O rc 2>/dev/null | tr -d '\r' |
-        sed -n -e 's/^ *FILEVERSION *//p' -e 's/^ *VALUE "ProductVersion", *//p' | tr '\n' ' '
+# Read through the system's own API (winctl), not from a tool's listing of the resources.
+version_resource() {  # version_resource FILE: the file version (four numbers) and the product version it shows
+    wine "$winctl" version "$(winepath -w "$1")" 2>/dev/null | tr -d '\r'
 }
 IFS=. read -r major minor patch _ <<<"$version"
-expected_version="$major, ${minor:-0}, ${patch:-0}, 0 \"$version\" "
+expected_version="$major.${minor:-0}.${patch:-0}.0 $version"
 user_dir="C:\\users\\$(id -un)"
 unix() { winepath -u "$1" 2>/dev/null; }
 uninstall_key='Software\Microsoft\Windows\CurrentVersion\Uninstall\VantorSkyglass'
@@ -76,10 +76,7 @@ echo "== the version in the shipped programs and the installer"
 check "the installer shows version $version" is "$(version_resource "$setup_file")" "$expected_version"
 
 # Explorer, the shortcut and the association (",0") show a program's first icon: it must be the program icon.
-first_icon() {
-    i686-w64-mingw32-windres -i "$1" -O rc 2>/dev/null | tr -d '\r' |
-        sed -n '/Type: group icon/,$s/^ *Name: "\(.*\)"\..*/\1/p' | head -1
-}
+first_icon() { wine "$winctl" first-icon "$(winepath -w "$1")" 2>/dev/null | tr -d '\r'; }
 unzip -p "$zip_file" "Vantor Skyglass $version/skyglass.exe" >"$state/skyglass.exe"
 check "the program icon is skyglass.exe's first icon" is "$(first_icon "$state/skyglass.exe")" _1
 

@@ -1,9 +1,17 @@
 # Sourced by ./test, ./run and the ctest emulator: one Wine prefix inside the build folder, a persistent
 # wineserver, and a private Xvfb when the caller has no display. Every step checks before it acts, so a second
 # call is cheap; a lock keeps parallel test processes from preparing the same prefix twice.
+#
+# Lanes: the tests that own the keyboard focus, the pointer or the foreground window run one at a time in a lane,
+# a prefix of its own (BUILD_DIR/wine-laneN) with its own wineserver and its own Xvfb, so that the lanes run side
+# by side and beside the other tests, none seeing another's windows, pointer or clipboard.
+#
+# SKYGLASS_WINE_DESKTOP=WxH (the tests set it): a new prefix shows every program on a Wine virtual desktop of that
+# size. Without a window manager, Wine waits for one on every window shown or hidden; on a virtual desktop it
+# draws the frames itself and does not wait. Such prefixes are copies of one made once (BUILD_DIR/wine-template).
 
-wine_env() {  # wine_env BUILD_DIR
-    WINE_STATE="$1/wine"
+wine_env() {  # wine_env BUILD_DIR [LANE]
+    WINE_STATE="$1/wine${2:+-lane$2}"
     mkdir -p "$WINE_STATE"
     export WINEPREFIX="$WINE_STATE/prefix"
     export WINEARCH=win32
@@ -47,10 +55,32 @@ _wine_server_alive() {
     [ -s "$WINE_STATE/wineserver.pid" ] && kill -0 "$(cat "$WINE_STATE/wineserver.pid")" 2>/dev/null
 }
 
-wine_prepare() {  # wine_prepare BUILD_DIR: sets DISPLAY and the Wine variables, starts what is missing
-    wine_env "$1"
+# A prefix shown on a virtual desktop of SKYGLASS_WINE_DESKTOP's size, made once for the build folder and copied
+# (a copy takes a second; making one takes a wineboot).
+_wine_make_desktop_template() {  # _wine_make_desktop_template BUILD_DIR
+    local template="$1/wine-template"
+    (
+        flock 8
+        if [ ! -f "$template/ready" ]; then
+            rm -rf "$template/prefix"
+            mkdir -p "$template"
+            export WINEPREFIX="$template/prefix"
+            wineboot -i </dev/null >"$template/wineboot.log" 2>&1 8>&-
+            wine reg add 'HKCU\Software\Wine\Explorer' /v Desktop /d Default /f </dev/null \
+                >>"$template/wineboot.log" 2>&1 8>&-
+            wine reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /d "$SKYGLASS_WINE_DESKTOP" /f \
+                </dev/null >>"$template/wineboot.log" 2>&1 8>&-
+            # The registry reaches the files when the server ends.
+            wineserver -w
+            touch "$template/ready"
+        fi
+    ) 8>"$1/wine-template.lock"
+}
+
+wine_prepare() {  # wine_prepare BUILD_DIR [LANE]: sets DISPLAY and the Wine variables, starts what is missing
+    wine_env "$1" "${2:-}"
     local private=0
-    if [ -z "${DISPLAY:-}" ] || [ -n "${SKYGLASS_PRIVATE_DISPLAY:-}" ]; then
+    if [ -z "${DISPLAY:-}" ] || [ -n "${SKYGLASS_PRIVATE_DISPLAY:-}" ] || [ -n "${2:-}" ]; then
         private=1
     fi
     (
@@ -61,9 +91,16 @@ wine_prepare() {  # wine_prepare BUILD_DIR: sets DISPLAY and the Wine variables,
             export DISPLAY=":$(cat "$WINE_STATE/display")"
         fi
         if [ ! -f "$WINEPREFIX/system.reg" ]; then
-            echo "Creating the Wine prefix $WINEPREFIX (once)..." >&2
-            wineboot -i </dev/null >"$WINE_STATE/wineboot.log" 2>&1 9>&-
-            wineserver -w
+            if [ -n "${SKYGLASS_WINE_DESKTOP:-}" ]; then
+                [ -f "$1/wine-template/ready" ] || echo "Creating the Wine prefix of the tests (once)..." >&2
+                _wine_make_desktop_template "$1" 9>&- || exit 1
+                rm -rf "$WINEPREFIX"
+                cp -a "$1/wine-template/prefix" "$WINEPREFIX" || exit 1
+            else
+                echo "Creating the Wine prefix $WINEPREFIX (once)..." >&2
+                wineboot -i </dev/null >"$WINE_STATE/wineboot.log" 2>&1 9>&-
+                wineserver -w
+            fi
         fi
         _wine_install_fonts || exit 1
         if ! _wine_server_alive; then
@@ -82,10 +119,21 @@ wine_prepare() {  # wine_prepare BUILD_DIR: sets DISPLAY and the Wine variables,
     fi
 }
 
-wine_shutdown() {  # wine_shutdown BUILD_DIR: ends the wineserver and the private Xvfb started for it
-    wine_env "$1"
+_wine_shutdown_state() {  # ends the wineserver and the private Xvfb of the state wine_env chose
     wineserver -k >/dev/null 2>&1 || true
     if _wine_server_alive; then kill "$(cat "$WINE_STATE/wineserver.pid")" 2>/dev/null || true; fi
     if _wine_display_alive; then kill "$(cat "$WINE_STATE/xvfb.pid")" 2>/dev/null || true; fi
     rm -f "$WINE_STATE/wineserver.pid" "$WINE_STATE/xvfb.pid" "$WINE_STATE/display"
+}
+
+wine_shutdown() {  # wine_shutdown BUILD_DIR: ends the wineservers and private Xvfbs of the build folder and its lanes
+    local lane
+    wine_env "$1"
+    _wine_shutdown_state
+    for lane in "$1"/wine-lane*; do
+        [ -d "$lane" ] || continue
+        wine_env "$1" "${lane##*/wine-lane}"
+        _wine_shutdown_state
+    done
+    wine_env "$1"
 }

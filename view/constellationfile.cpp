@@ -37,7 +37,7 @@ bool Fail(WindowHandle owner, const char *prefix, const char *path) {
 
 // Writes the stars as a new table at `path` and closes it. False when any part of it failed; the engine's I/O
 // failure included.
-bool WriteTable(WindowHandle owner, const char *path, vec<StarPoint *> &stars) {
+bool WriteTable(WindowHandle owner, const char *path, vec<StarPoint *> &stars, CoordinateWriter write) {
     const KTBL_FieldDesc x = NumberField(kFieldX, "x"), y = NumberField(kFieldY, "y"), z = NumberField(kFieldZ, "z");
     const KTBL_FieldDesc *fields[] = {&x, &y, &z};
     CreateTableParams params{};
@@ -48,7 +48,7 @@ bool WriteTable(WindowHandle owner, const char *path, vec<StarPoint *> &stars) {
     params.fieldCount = 3;
     return WithoutIOFailure([&]() {
         iref<Table> table = CreateTable(&params, kCreateFlags);
-        return table && StoreStars(*table, stars); // the last handle closes the table
+        return table && StoreStars(*table, stars, nullptr, write); // the last handle closes the table
     });
 }
 
@@ -104,7 +104,7 @@ bool ReadTable(WindowHandle owner, const char *path, ivec<StarPoint> &target) {
 
 } // namespace
 
-bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &stars) {
+bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &stars, CoordinateWriter write) {
     if (!path || !path[0])
         return Fail(owner, "Unable to create file ", path);
     RemoveLeftTemporaries(DirectoryPart(path));
@@ -116,7 +116,7 @@ bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &s
         string temporary = NameBeside(path);
         if (temporary.IsEmpty())
             break;
-        if (WriteTable(owner, temporary.c_str(), stars) && os::RenameReplacing(temporary.c_str(), path)) {
+        if (WriteTable(owner, temporary.c_str(), stars, write) && os::RenameReplacing(temporary.c_str(), path)) {
             os::FlushDirectoryOf(path);
             return true;
         }

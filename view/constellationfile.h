@@ -4,6 +4,7 @@
 #include "appframe/vtapp/boxes.h"
 #include "foundation/containers.h"
 #include "view/stargroup.h"
+#include "view/starrows.h"
 
 constexpr const char *kConstellationSuffix = ".Skyglass-KTBL";
 
@@ -11,8 +12,9 @@ constexpr const char *kConstellationSuffix = ".Skyglass-KTBL";
 // the same folder and replaces an existing file only once it is whole and closed, so a failed save leaves the old
 // file as it was and no partial file. On failure (the table cannot be created, a record cannot be stored, the old
 // file cannot be replaced, being read-only or a directory) an error box says "Unable to create file " and the
-// path, and the result is false. No exception leaves it.
-bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &stars);
+// path, and the result is false. No exception leaves it. Each coordinate is stored as its "%f" text, or through
+// `write` when one is given.
+bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &stars, CoordinateWriter write = nullptr);
 
 // Empties `target`, then reads the constellation at `path` into it, each coordinate truncated toward zero. True
 // whenever the table opened (a table without one of the three fields gives no stars). When the path is missing,

@@ -36,7 +36,7 @@ StarProgressScope::StarProgressScope(StarProgress *progress) : previous(scopedPr
 
 StarProgressScope::~StarProgressScope() { scopedProgress = previous; }
 
-bool StoreStars(Table &table, vec<StarPoint *> &stars, StarProgress *progress) {
+bool StoreStars(Table &table, vec<StarPoint *> &stars, StarProgress *progress, CoordinateWriter write) {
     if (!progress)
         progress = scopedProgress;
     iref<RecordAppender> appender = AppendRecords(table.Records());
@@ -49,6 +49,11 @@ bool StoreStars(Table &table, vec<StarPoint *> &stars, StarProgress *progress) {
         const StarPoint &star = *stars[i];
         const double values[3] = {star.x, star.y, star.z};
         for (int f = 0; f < 3; ++f) {
+            if (write) {
+                if (!write(fields[f], values[f]))
+                    return false;
+                continue;
+            }
             FormatFixed(values[f], text, sizeof text); // "%f"
             if (!fields[f].SetText(text))
                 return false;

@@ -27,8 +27,13 @@ class StarProgressScope {
     StarProgress *previous;
 };
 
-// Appends every star of `stars`, in order, as a record of `table`. False when a star could not be stored.
-bool StoreStars(Table &table, vec<StarPoint *> &stars, StarProgress *progress = nullptr);
+// Sets a coordinate field to a value; false when the field does not take it.
+using CoordinateWriter = bool (*)(Table::Field &field, double value);
+
+// Appends every star of `stars`, in order, as a record of `table`: each coordinate through `write`, or as its
+// "%f" text when none is given. False when a star could not be stored.
+bool StoreStars(Table &table, vec<StarPoint *> &stars, StarProgress *progress = nullptr,
+                CoordinateWriter write = nullptr);
 
 // Appends a star for every record of `table`, from the first to the last, to `target`. REQUIRES: the table
 // has the fields 201, 202 and 203. False only when the storage of stars could not grow (the stars read so far

@@ -1,6 +1,7 @@
 // The command line of ktbl: every command form with its --help, parsed with CLI11; bad usage exits with 2.
 #include "appframe/vtapp/boxes.h"
 #include "tools/ktbl/commands.h"
+#include "tools/ktbl/text_encoding.h"
 
 #include <CLI/CLI.hpp>
 
@@ -36,6 +37,21 @@ class BoxScope {
     BoxPresenter *previous;
 };
 
+// --short-rows takes one form.
+std::string ShortRowsForm(std::string value) {
+    if (value != "empty")
+        throw CLI::ValidationError("--short-rows", "the only form is --short-rows empty");
+    return "1";
+}
+
+// An empty text for an encoding name ktbl knows, else what is wrong.
+std::string EncodingCheck(const std::string &name) {
+    Encoding encoding;
+    if (EncodingByName(name, &encoding))
+        return std::string();
+    return "unknown encoding \"" + name + "\": use utf-8, windows-1252 or bytes";
+}
+
 } // namespace
 
 int RunKtbl(int argc, const char *const *argv, std::ostream &out, std::ostream &err) {
@@ -63,6 +79,9 @@ int RunKtbl(int argc, const char *const *argv, std::ostream &out, std::ostream &
         ->type_name("VALUE")
         ->needs(indexOption);
     dumpCommand->add_option("--limit", dump.limit, "At most N records")->type_name("N");
+    dumpCommand->add_flag("--engine-text", dump.engineText,
+                          "Values in the engine's text form (reals with six decimals, \"%f\") instead of the "
+                          "shortest text that reads back to the stored value");
 
     CLI::App *create = app.add_subcommand("create", "A new table, with its index file when indexes are given");
     create->add_option("FILE", file, "Table file")->required();
@@ -78,9 +97,51 @@ int RunKtbl(int argc, const char *const *argv, std::ostream &out, std::ostream &
         ->allow_extra_args(false);
     create->add_flag("--force", force, "Replace an existing file");
 
-    CLI::App *import = app.add_subcommand("import", "Append the rows of a CSV file (header row: field names)");
+    CLI::App *import =
+        app.add_subcommand("import", "Append the rows of a CSV file (header row: field names), all of them or none");
+    import->footer(
+        "Every row is checked before the first is stored: a value its field cannot hold exactly (not a number, out "
+        "of range, a fraction in an integer field, a text longer than its field, an empty number) stops "
+        "the import with the file, line, field and value, and nothing is stored. A UTF-8 byte order mark at the "
+        "start is skipped. Reals are read as written, to the nearest value of their field (4 bytes: about 7 "
+        "digits); inf, -inf, nan and -nan are taken. A text field stores the bytes it is given (the Windows "
+        "program shows them in the system's ANSI code page, Windows-1252 on Western systems).");
+    ImportOptions importOptions;
     import->add_option("FILE", file, "Table file")->required();
     import->add_option("CSV-FILE", other, "CSV file")->required();
+    import
+        ->add_option("--empty", importOptions.empty,
+                     "Store VALUE for an empty number (default: refuse; an empty text is empty, an empty boolean the "
+                     "field's default)")
+        ->type_name("VALUE");
+    import->add_flag(
+        "--truncate", importOptions.truncate,
+        "Cut texts longer than their field to its length (between characters when the stored texts are UTF-8)");
+    import->add_flag("--lenient", importOptions.lenient,
+                     "The engine's own conversions: texts cut, integers saturated or stopped at the first "
+                     "non-digit (12abc stores 12), an empty number 0, without a word");
+    import
+        ->add_option("--short-rows", importOptions.shortRowsEmpty,
+                     "empty: a row with fewer values than the header takes the missing ones as empty")
+        ->type_name("empty")
+        ->transform(ShortRowsForm);
+    import
+        ->add_option("--columns", importOptions.columns,
+                     "Only these columns of the header (comma-separated names), each into the field of its name")
+        ->delimiter(',')
+        ->type_name("A,B,...");
+    import
+        ->add_option("--encoding", importOptions.encoding,
+                     "The CSV's text encoding: utf-8 or windows-1252 (texts with invalid bytes are refused), or "
+                     "bytes (default: unchecked)")
+        ->type_name("ENC");
+    import
+        ->add_option("--table-encoding", importOptions.tableEncoding,
+                     "Store texts converted to ENC (utf-8 or windows-1252; default: as the CSV has them)")
+        ->type_name("ENC");
+    for (const char *name : {"--encoding", "--table-encoding"})
+        import->get_option(name)->check(EncodingCheck, "");
+    import->add_flag("--dry-run", importOptions.dryRun, "Check every row and report every problem; store nothing");
 
     CLI::App *check = app.add_subcommand("check", "Check the table and every index against its records");
     check->add_option("FILE", file, "Table file")->required();
@@ -96,6 +157,9 @@ int RunKtbl(int argc, const char *const *argv, std::ostream &out, std::ostream &
     CLI::App *starsExport = stars->add_subcommand("export", "A constellation's stars as XYZ lines");
     starsExport->add_option("FILE.Skyglass-KTBL", file, "Constellation file")->required();
     starsExport->add_option("OUT.xyz", other, "XYZ file (default: standard output)");
+    bool engineText = false;
+    starsExport->add_flag("--engine-text", engineText,
+                          "Coordinates in the engine's text form (six decimals) instead of the shortest exact text");
     CLI::App *starsImport = stars->add_subcommand("import", "A constellation from XYZ lines");
     starsImport->add_option("IN.xyz", other, "XYZ file")->required();
     starsImport->add_option("FILE.Skyglass-KTBL", file, "Constellation file (replaced)")->required();
@@ -109,6 +173,7 @@ int RunKtbl(int argc, const char *const *argv, std::ostream &out, std::ostream &
     dump.hasFrom = dumpCommand->count("--from") > 0;
     dump.hasTo = dumpCommand->count("--to") > 0;
     dump.hasLimit = dumpCommand->count("--limit") > 0;
+    importOptions.hasEmpty = import->count("--empty") > 0;
 
     ConsoleBoxes boxes(err);
     BoxScope scope(&boxes);
@@ -120,7 +185,7 @@ int RunKtbl(int argc, const char *const *argv, std::ostream &out, std::ostream &
     if (*create)
         return Create(io, file, fields, indexes, force);
     if (*import)
-        return Import(io, file, other);
+        return Import(io, file, other, importOptions);
     if (*check)
         return Check(io, file);
     if (*rebuild)
@@ -128,7 +193,7 @@ int RunKtbl(int argc, const char *const *argv, std::ostream &out, std::ostream &
     if (*repair)
         return Repair(io, file);
     if (*starsExport)
-        return StarsExport(io, file, other);
+        return StarsExport(io, file, other, engineText);
     if (*starsImport)
         return StarsImport(io, other, file);
     return kExitUsage;

@@ -16,18 +16,27 @@ bool CsvReader::Next(std::vector<std::string> &fields) {
     fields.clear();
     if (!error.empty())
         return false;
+    std::string field;
+    if (!started) {
+        started = true;
+        // A byte order mark: EF BB BF. Fewer of its bytes are the first field's.
+        const char mark[] = "\xEF\xBB\xBF";
+        for (int i = 0; i < 3 && Peek() == static_cast<unsigned char>(mark[i]); ++i)
+            field += static_cast<char>(Get());
+        if (field.size() == 3)
+            field.clear();
+    }
     // Empty lines before the record.
-    for (;;) {
+    while (field.empty()) {
         int c = Peek();
         if (c == '\r' || c == '\n')
             Get();
         else
             break;
     }
-    if (Peek() == std::char_traits<char>::eof())
+    if (field.empty() && Peek() == std::char_traits<char>::eof())
         return false;
     recordLine = line;
-    std::string field;
     for (;;) {
         int c = Get();
         if (c == '"' && field.empty()) {

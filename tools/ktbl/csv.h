@@ -15,8 +15,8 @@ class CsvReader {
   public:
     explicit CsvReader(std::istream &in) : in(in) {}
 
-    // The next record's fields. False at the end of the input, and for a malformed record (Failed() then tells,
-    // Error() says what). Empty lines between records are skipped.
+    // The next record's fields. A UTF-8 byte order mark at the very start is skipped. False at the end of the input,
+    // and for a malformed record (Failed() then tells, Error() says what). Empty lines between records are skipped.
     bool Next(std::vector<std::string> &fields);
     // The line on which the last record returned (or the malformed one) began, from 1.
     uint64_t Line() const { return recordLine; }
@@ -34,6 +34,7 @@ class CsvReader {
     uint64_t recordLine = 0;
     uint64_t consumed = 0;
     std::string error;
+    bool started = false;
 };
 
 // Writes one record, quoting the fields that need it, ended by CRLF. A record of one empty field is written as

@@ -5,7 +5,9 @@
 #include "tools/ktbl/commands.h"
 #include "tools/ktbl/csv.h"
 #include "tools/ktbl/index_order.h"
+#include "tools/ktbl/progress.h"
 #include "tools/ktbl/session.h"
+#include "tools/ktbl/value_text.h"
 
 namespace ktbltool {
 namespace {
@@ -18,11 +20,11 @@ void WriteHeader(std::ostream &out, Table &table) {
     WriteCsvRecord(out, names);
 }
 
-void WriteRecord(std::ostream &out, Table::Record &record) {
+void WriteRecord(std::ostream &out, Table::Record &record, bool engineText) {
     std::vector<std::string> values;
     Table::FieldsCollection *fields = record.Fields();
     for (uint32_t i = 1; i <= fields->Count(); ++i)
-        values.push_back(fields->Item(i)->Text().c_str());
+        values.push_back(ValueText(*fields->Item(i), engineText));
     WriteCsvRecord(out, values);
 }
 
@@ -31,7 +33,7 @@ int DumpPhysical(Console &io, Table &table, const DumpOptions &o) {
     uint64_t written = 0;
     iref<RecordScan> scan = ScanRecords(table.Records());
     for (Table::Record *r = scan->Next(); r && (!o.hasLimit || written < o.limit); r = scan->Next()) {
-        WriteRecord(io.out, *r);
+        WriteRecord(io.out, *r, o.engineText);
         ++written;
     }
     return kExitOk;
@@ -44,9 +46,8 @@ int DumpIndexed(Console &io, Table &table, const DumpOptions &o) {
     uint32_t count = order.Count(), records = table.Records()->Count();
     if (count != records)
         return Problem(io, o.file + ": index " + order.Name() + " holds " + std::to_string(count) + " entries for " +
-                               std::to_string(records) +
-                               " records: it is out of step with the table (ktbl check tells more; ktbl rebuild "
-                               "rebuilds it)");
+                               std::to_string(records) + " records: it is out of step with the table (`ktbl check " +
+                               o.file + "` tells more; run `ktbl rebuild " + o.file + "`)");
     uint32_t first = 1, end = count + 1;
     iref<Table::Record> bound;
     if (o.hasFrom) {
@@ -61,12 +62,14 @@ int DumpIndexed(Console &io, Table &table, const DumpOptions &o) {
     }
     WriteHeader(io.out, table);
     uint64_t written = 0;
+    ProgressBar progress(io.err, end > first ? end - first : 0, true);
     for (uint32_t p = first; p < end && (!o.hasLimit || written < o.limit); ++p) {
+        progress.Update(p - first);
         iref<Table::Record> r = order.RecordAt(p);
         if (!r)
             return Problem(io, o.file + ": index " + order.Name() + ": record at position " + std::to_string(p) +
                                    " cannot be read");
-        WriteRecord(io.out, *r);
+        WriteRecord(io.out, *r, o.engineText);
         ++written;
     }
     return kExitOk;

@@ -6,6 +6,7 @@
 #include "tables/ktbl.h"
 #include "tables/kx_audit_testing.h"
 #include "tools/ktbl/index_order.h"
+#include "tools/ktbl/ktbl_testing.h"
 #include "view/constellationfile.h"
 
 #include <gtest/gtest.h>
@@ -23,58 +24,8 @@
 
 namespace {
 
-struct Result {
-    int rc;
-    std::string out, err;
-};
-
-// A folder of its own for each test; the files the test names are removed afterwards.
-class KtblTest : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        held = os::TempFileName(os::TempDirectory().c_str(), "KTB");
-        dir = held + ".d";
-        ASSERT_TRUE(os::MakeDirectory(dir.c_str()));
-    }
-    void TearDown() override {
-        for (const std::string &name : made)
-            os::RemoveFile(Path(name).c_str());
-        for (const char *name : {"t.KTBL", "t.KX", "u.KTBL", "u.KX", "c.Skyglass-KTBL"})
-            os::RemoveFile(Path(name).c_str());
-        os::RemoveEmptyDirectory(dir.c_str());
-        os::RemoveFile(held.c_str());
-    }
-
-    std::string Path(const std::string &name) const { return dir + "/" + name; }
-
-    Result Run(std::vector<std::string> args) {
-        args.insert(args.begin(), "ktbl");
-        std::vector<const char *> argv;
-        for (const std::string &a : args)
-            argv.push_back(a.c_str());
-        std::ostringstream out, err;
-        int rc = ktbltool::RunKtbl(static_cast<int>(argv.size()), argv.data(), out, err);
-        return Result{rc, out.str(), err.str()};
-    }
-
-    std::string Write(const std::string &name, const std::string &text) {
-        made.push_back(name);
-        std::ofstream(Path(name), std::ios::binary) << text;
-        return Path(name);
-    }
-    std::string Read(const std::string &name) {
-        std::ifstream in(Path(name), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-    // The dump's rows without its header.
-    static std::string Rows(const std::string &dump) { return dump.substr(dump.find("\r\n") + 2); }
-
-    std::string held, dir;
-    std::vector<std::string> made;
-};
+using ktbltest::KtblTest;
+using ktbltest::Result;
 
 TEST_F(KtblTest, BadUsageExitsWithTwoAndHelpWithZero) {
     const std::vector<std::vector<std::string>> bad = {
@@ -218,61 +169,23 @@ TEST_F(KtblTest, CsvInEngineTextFormComesBackFromDumpAndDumpIsStable) {
     ASSERT_EQ(imported.rc, 0) << imported.err;
     EXPECT_EQ(imported.out, "imported 6 rows\n");
 
-    Result dump = Run({"dump", table});
+    Result dump = Run({"dump", table, "--engine-text"});
     ASSERT_EQ(dump.rc, 0) << dump.err;
-    // A Text of 12 keeps 11 characters: "abcdefghijk" is whole.
     EXPECT_EQ(dump.out, kEveryType);
 
+    // The shortest texts read back to the same values.
+    Result exact = Run({"dump", table});
+    EXPECT_NE(exact.out.find(",0.25,0.1,-1.5,TRUE,abcd\r\n"), std::string::npos) << exact.out;
+    EXPECT_NE(exact.out.find(",-3.4028235e+38,1.7976931348623157e+308,0,FALSE,\r\n"), std::string::npos) << exact.out;
     create[1] = copy;
     ASSERT_EQ(Run(create).rc, 0);
-    ASSERT_EQ(Run({"import", copy, Write("dump.csv", dump.out)}).rc, 0);
-    EXPECT_EQ(Run({"dump", copy}).out, dump.out);
+    ASSERT_EQ(Run({"import", copy, Write("dump.csv", exact.out)}).rc, 0);
+    EXPECT_EQ(Run({"dump", copy}).out, exact.out);
+    EXPECT_EQ(Run({"dump", copy, "--engine-text"}).out, kEveryType);
 
-    Result limited = Run({"dump", table, "--limit", "2"});
+    Result limited = Run({"dump", table, "--limit", "2", "--engine-text"});
     EXPECT_EQ(limited.out.substr(0, limited.out.find("\"say")), std::string(kEveryType).substr(0, limited.out.size()));
     EXPECT_EQ(std::count(limited.out.begin(), limited.out.end(), '\n'), 3);
-}
-
-TEST_F(KtblTest, ImportCutsLongTextsAndKeepsTheOtherFieldsDefaults) {
-    std::string table = Path("t.KTBL");
-    ASSERT_EQ(Run({"create", table, "--field", "t:text:5", "--field", "n:integer", "--field", "b:boolean"}).rc, 0);
-    ASSERT_EQ(Run({"import", table, Write("a.csv", "t\nabcdefg\n\"\"\n")}).rc, 0);
-    EXPECT_EQ(Run({"dump", table}).out, "t,n,b\r\nabcd,0,FALSE\r\n,0,FALSE\r\n");
-}
-
-TEST_F(KtblTest, ARowThatDoesNotConvertStopsTheImportWithItsLineAndField) {
-    std::string table = Path("t.KTBL");
-    ASSERT_EQ(Run({"create", table, "--field", "name:text:16", "--field", "n:integer:1"}).rc, 0);
-    const struct {
-        const char *csv;
-        const char *message;
-        uint32_t stored;
-    } cases[] = {
-        {"name,n\r\nok,1\r\n\"two\r\nlines\",2\r\nbad,127\r\nnever,3\r\n",
-         "bad.csv:5: field n: \"127\" does not convert to this field of type integer, length 1; the 2 rows before it "
-         "are stored",
-         2},
-        {"name,n\nx,abc\n", "bad.csv:2: field n: \"abc\" does not convert", 0},
-        {"name,n\nx,1\ny\n", "bad.csv:3: 1 values for 2 fields; the 1 row before it is stored", 1},
-        {"name,n\nx,1\n\"open,1\n", "bad.csv:3: a quoted field is not closed; the 1 row before it is stored", 1},
-        {"name,count\nx,1\n", "bad.csv:1: no field named \"count\"", 0},
-        {"name,name\nx,y\n", "bad.csv:1: the field \"name\" is named twice", 0},
-        {"", "bad.csv:0: no header row", 0},
-    };
-    uint32_t total = 0;
-    for (const auto &c : cases) {
-        Result r = Run({"import", table, Write("bad.csv", c.csv)});
-        EXPECT_EQ(r.rc, 1) << c.csv;
-        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
-        total += c.stored;
-        iref<Table> t = OpenTable(nullptr, table.c_str(), ktbl::kNoUser | ktbl::kReadOnly);
-        ASSERT_TRUE(t);
-        EXPECT_EQ(t->Records()->Count(), total) << c.csv;
-    }
-    Result nul = Run({"import", table, Write("zero.csv", std::string("name\nx\0y\n", 9))});
-    EXPECT_EQ(nul.rc, 1);
-    EXPECT_NE(nul.err.find("zero.csv:2: field name: the value holds a NUL byte"), std::string::npos) << nul.err;
-    EXPECT_EQ(Run({"import", table, Path("missing.csv")}).rc, 1);
 }
 
 TEST_F(KtblTest, IndexOperationsSayWhenTheIndexesAreOutOfStep) {
@@ -381,17 +294,19 @@ TEST_F(KtblTest, DumpInIndexOrderAndOverARangeOfTheFirstKeyField) {
     EXPECT_NE(bad.err.find("does not convert"), std::string::npos);
 }
 
-TEST_F(KtblTest, AUniqueIndexRefusesADuplicateKeyAndStoresNothingOfThatRow) {
+TEST_F(KtblTest, AUniqueIndexRefusesADuplicateKeyAndTheImportIsTakenBackWhole) {
     std::string table = Path("t.KTBL");
     ASSERT_EQ(Run({"create", table, "--field", "k:integer", "--field", "v:text", "--index", "byk:k:unique"}).rc, 0);
+    ASSERT_EQ(Run({"import", table, Write("first.csv", "k,v\n7,x\n")}).rc, 0);
     Result r = Run({"import", table, Write("a.csv", "k,v\n1,a\n2,b\n1,c\n3,d\n")});
     EXPECT_EQ(r.rc, 1);
     EXPECT_NE(r.err.find("a.csv:4: the engine refused the record: 0x20004E23 (the key is already in a unique index "
-                         "for another record); the 2 rows before it are stored"),
+                         "for another record); what this import had stored is removed again: nothing imported"),
               std::string::npos)
         << r.err;
-    EXPECT_EQ(Rows(Run({"dump", table}).out), "1,a\r\n2,b\r\n");
+    EXPECT_EQ(Rows(Run({"dump", table}).out), "7,x\r\n");
     EXPECT_EQ(Run({"check", table}).out, "ok\n");
+    EXPECT_EQ(Rows(Run({"dump", table, "--index", "byk"}).out), "7,x\r\n");
 }
 
 TEST_F(KtblTest, CheckFindsADamagedIndexAndARecordCountThatDisagrees) {
@@ -465,10 +380,10 @@ TEST_F(KtblTest, WhatImportWritesReadsBackFromTheBytesOfBothFiles) {
     }
 }
 
-TEST_F(KtblTest, StarsImportWritesWhatTheViewerLoadsAndExportGivesItsTruncatedStars) {
+TEST_F(KtblTest, StarsImportWritesWhatTheViewerLoadsAndExportGivesTheStoredValues) {
     std::string stars = Path("c.Skyglass-KTBL");
     std::string xyz = Write("in.xyz", "# a comment\n\n1.5 -2.25 300\n  # indented comment\n7,8,9\r\n-0.9\t0.9  12.75\n"
-                                      "1e3, -1e3 ,4\n");
+                                      "1e3, -1e3 ,+4\n");
     Result imported = Run({"stars", "import", xyz, stars});
     ASSERT_EQ(imported.rc, 0) << imported.err;
     EXPECT_EQ(imported.out, "4 stars written to " + stars + "\n");
@@ -481,22 +396,34 @@ TEST_F(KtblTest, StarsImportWritesWhatTheViewerLoadsAndExportGivesItsTruncatedSt
     EXPECT_EQ(loaded[0]->y, -2);
     EXPECT_EQ(loaded[2]->x, 0);
 
-    const char *truncated = "1 -2 300\n7 8 9\n0 0 12\n1000 -1000 4\n";
-    EXPECT_EQ(Run({"stars", "export", stars}).out, truncated);
+    const char *exact = "1.5 -2.25 300\n7 8 9\n-0.9 0.9 12.75\n1000 -1000 4\n";
+    EXPECT_EQ(Run({"stars", "export", stars}).out, exact);
     EXPECT_EQ(Run({"stars", "export", stars, Path("out.xyz")}).rc, 0);
     made.push_back("out.xyz");
-    EXPECT_EQ(Read("out.xyz"), truncated);
-    // The file is the viewer's own: its three Number fields with their ids and the save's texts.
-    EXPECT_EQ(Run({"dump", stars}).out, "x,y,z\r\n1.500000,-2.250000,300.000000\r\n7.000000,8.000000,9.000000\r\n"
-                                        "-0.900000,0.900000,12.750000\r\n1000.000000,-1000.000000,4.000000\r\n");
+    EXPECT_EQ(Read("out.xyz"), exact);
+    EXPECT_EQ(Run({"stars", "export", stars, "--engine-text"}).out,
+              "1.500000 -2.250000 300.000000\n7.000000 8.000000 9.000000\n-0.900000 0.900000 12.750000\n"
+              "1000.000000 -1000.000000 4.000000\n");
+    // The file is the viewer's own: its three Number fields with their ids.
+    EXPECT_EQ(Run({"info", stars}).rc, 0);
+    EXPECT_EQ(Run({"dump", stars}).out, "x,y,z\r\n1.5,-2.25,300\r\n7,8,9\r\n-0.9,0.9,12.75\r\n1000,-1000,4\r\n");
 }
 
-TEST_F(KtblTest, HugeCoordinatesAreSavedWholeAndLoadSaturated) {
+TEST_F(KtblTest, StarsExportAndImportGiveEachOtherTheSameBytes) {
     std::string stars = Path("c.Skyglass-KTBL");
-    ASSERT_EQ(Run({"stars", "import", Write("in.xyz", "1e300 -1e300 5\n"), stars}).rc, 0);
-    // Every digit of "%f" reaches the field, not the first 63.
-    EXPECT_EQ(Rows(Run({"dump", stars}).out), std::to_string(1e300) + "," + std::to_string(-1e300) + ",5.000000\r\n");
-    EXPECT_EQ(Run({"stars", "export", stars}).out, "2147483647 -2147483648 5\n");
+    const std::string xyz = "0 -0 5e-324\n-5e-324 2.2250738585072014e-308 1.7976931348623157e+308\n"
+                            "-1.7976931348623157e+308 0.1 123456789.12345679\n1e-07 1e+300 -2.5e-310\n";
+    ASSERT_EQ(Run({"stars", "import", Write("in.xyz", xyz), stars}).rc, 0);
+    Result first = Run({"stars", "export", stars});
+    EXPECT_EQ(first.out, xyz);
+    ASSERT_EQ(Run({"stars", "import", Write("again.xyz", first.out), stars}).rc, 0);
+    EXPECT_EQ(Run({"stars", "export", stars}).out, xyz);
+    // The viewer still sees them truncated and saturated.
+    ivec<StarPoint> loaded;
+    ASSERT_TRUE(LoadConstellation(nullptr, stars.c_str(), loaded));
+    ASSERT_EQ(loaded.Count(), 4);
+    EXPECT_EQ(loaded[1]->z, 2147483647);
+    EXPECT_EQ(loaded[2]->y, 0);
 }
 
 TEST_F(KtblTest, StarsImportStopsAtABadLineAndWritesNothing) {
@@ -511,6 +438,8 @@ TEST_F(KtblTest, StarsImportStopsAtABadLineAndWritesNothing) {
         {"1 2 3x\n", "bad.xyz:1: not a number"},
         {"1 2 inf\n", "bad.xyz:1: not a finite number"},
         {"1 2 nan\n", "bad.xyz:1: not a finite number"},
+        {"1 2 1e400\n", "bad.xyz:1: out of the range of a real: \"1e400\""},
+        {"1 2 0x10\n", "bad.xyz:1: not a number: \"0x10\""},
     };
     for (const auto &c : cases) {
         Result r = Run({"stars", "import", Write("bad.xyz", c.text), stars});
@@ -520,7 +449,8 @@ TEST_F(KtblTest, StarsImportStopsAtABadLineAndWritesNothing) {
     }
     Result missing = Run({"stars", "export", Path("none.Skyglass-KTBL")});
     EXPECT_EQ(missing.rc, 1);
-    EXPECT_NE(missing.err.find("Unable to open file " + Path("none.Skyglass-KTBL")), std::string::npos);
+    EXPECT_NE(missing.err.find(Path("none.Skyglass-KTBL") + ": cannot open the table"), std::string::npos)
+        << missing.err;
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // ktbl check and ktbl rebuild.
 #include "appframe/vtfile/fileexceptions.h"
+#include "platform/os/console.h"
 #include "platform/os/os.h"
 #include "tables/dtable.h"
 #include "tables/dtable_index.h"
@@ -9,6 +10,7 @@
 #include "tools/ktbl/commands.h"
 #include "tools/ktbl/engine_codes.h"
 #include "tools/ktbl/index_order.h"
+#include "tools/ktbl/progress.h"
 #include "tools/ktbl/session.h"
 
 #include <algorithm>
@@ -109,18 +111,18 @@ std::string RecordList(const std::vector<uint32_t> &records) {
     return text;
 }
 
-void CheckRecords(Table &table, Findings &findings) {
+void CheckRecords(Table &table, Findings &findings, ProgressBar &progress) {
     uint32_t count = table.Records()->Count();
     uint64_t walked = 0;
     for (iref<Table::Record> r = table.Records()->First(); r; r = r->Next())
-        ++walked;
+        progress.Update(++walked);
     if (walked != count)
         findings.Add("the table counts " + std::to_string(count) + " records but " + std::to_string(walked) +
                      " could be read");
 }
 
 // The index's entries against the table's records: each record once, no record the table lacks.
-void CompareIndex(Table &table, uint32_t ordinal, Findings &findings) {
+void CompareIndex(Table &table, uint32_t ordinal, Findings &findings, ProgressBar &progress, uint64_t &done) {
     IndexOrder order(table, ordinal);
     uint32_t records = table.Records()->Count();
     uint32_t entries = order.Count();
@@ -131,6 +133,7 @@ void CompareIndex(Table &table, uint32_t ordinal, Findings &findings) {
     std::vector<uint8_t> seen(static_cast<size_t>(records) + 1, 0);
     uint64_t foreign = 0, twice = 0, missing = 0;
     for (uint32_t p = 1; p <= entries; ++p) {
+        progress.Update(++done);
         uint32_t item = order.ItemAt(p);
         if (item == 0 || item > records)
             findings.AddListed(foreign, name + "position " + std::to_string(p) + " names record " +
@@ -146,7 +149,7 @@ void CompareIndex(Table &table, uint32_t ordinal, Findings &findings) {
     findings.Summarise(missing, "records missed");
 }
 
-void CheckIndexes(Table &table, uint32_t openCode, Findings &findings) {
+void CheckIndexes(Table &table, uint32_t openCode, Findings &findings, ProgressBar &progress) {
     DTable &engine = Engine(table);
     DTable::IndexesCollection &indexes = engine.IndexesOfTable();
     if (!engine.HasIndexes())
@@ -164,6 +167,7 @@ void CheckIndexes(Table &table, uint32_t openCode, Findings &findings) {
         findings.Add("the index file cannot be locked: " + DescribeCode(os::LastError()));
         return;
     }
+    uint64_t done = table.Records()->Count(); // the records' walk came first
     for (uint32_t i = 0; i < indexes.IndexCount(); ++i) {
         DTable::IndexesCollection::Index &index = indexes.IndexAt(i);
         try {
@@ -172,7 +176,7 @@ void CheckIndexes(Table &table, uint32_t openCode, Findings &findings) {
             findings.Add("index " + std::string(index.Name().c_str()) + ": " + e.Message());
             continue; // a broken tree cannot be compared
         }
-        CompareIndex(table, i, findings);
+        CompareIndex(table, i, findings, progress, done);
     }
 }
 
@@ -185,12 +189,15 @@ int Check(Console &io, const std::string &file) {
         return kExitProblem;
     return Guarded(io, file, [&] {
         Findings findings(io, file);
-        CheckRecords(*table, findings);
+        // The records' walk, then each index's entries (about as many).
+        uint64_t records = table->Records()->Count();
+        ProgressBar progress(io.err, records * (1 + Engine(*table).IndexesOfTable().IndexCount()), true);
+        CheckRecords(*table, findings, progress);
         for (const Repeated &group : RepeatedKeys(*table))
             findings.Add("unique index " + group.index + ": the key " + group.key + " is held by records " +
                          RecordList(group.records) + " (ktbl repair keeps record " +
                          std::to_string(group.records.front()) + " and removes the others)");
-        CheckIndexes(*table, openCode, findings);
+        CheckIndexes(*table, openCode, findings, progress);
         if (findings.Count() == 0) {
             io.out << "ok\n";
             return kExitOk;
@@ -212,6 +219,9 @@ int Rebuild(Console &io, const std::string &file) {
             return kExitOk;
         }
         os::SetLastError(0);
+        // The engine's rebuild reports no progress: a terminal is told what is under way.
+        if (os::IsTerminal(stderr) && table->Records()->Count() >= kProgressMinimum)
+            io.err << "rebuilding the indexes over " << table->Records()->Count() << " records...\n" << std::flush;
         if (!table->Indexes()->Rebuild())
             return Problem(io, file + ": the engine did not rebuild the indexes" +
                                    (os::LastError() ? ": " + DescribeCode(os::LastError()) : std::string()) +

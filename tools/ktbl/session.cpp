@@ -40,7 +40,7 @@ int Guarded(Console &io, const std::string &file, const std::function<int()> &bo
     try {
         return body();
     } catch (const IndexCorrupted &e) {
-        return Problem(io, file + ": " + e.Message());
+        return Problem(io, file + ": " + e.Message() + " (run `ktbl rebuild " + file + "`)");
     } catch (const VantorException &e) {
         return Problem(io, file + ": " + e.Message());
     } catch (bool) {

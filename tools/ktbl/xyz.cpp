@@ -1,5 +1,6 @@
 #include "tools/ktbl/xyz.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -35,9 +36,15 @@ bool ReadXyz(std::istream &in, ivec<StarPoint> &stars, uint64_t *line, std::stri
                 *error = "more than three values";
                 return false;
             }
-            char *end = nullptr;
-            v[n] = std::strtod(p, &end);
-            if (end == p || (*end && !Separator(*end))) {
+            // Exactly as written: from_chars rounds correctly on every target; a '+' is taken too.
+            const char *token = *p == '+' && p[1] != '-' ? p + 1 : p;
+            const char *end = token + std::strcspn(token, " \t,\r");
+            std::from_chars_result r = std::from_chars(token, end, v[n], std::chars_format::general);
+            if (r.ec == std::errc::result_out_of_range) {
+                *error = "out of the range of a real: \"" + std::string(p, end) + "\"";
+                return false;
+            }
+            if (r.ec != std::errc() || r.ptr != end) {
                 *error = "not a number: \"" + std::string(p, std::strcspn(p, " \t,\r")) + "\"";
                 return false;
             }

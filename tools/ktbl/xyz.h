@@ -9,7 +9,8 @@
 
 namespace ktbltool {
 
-// Appends every star of `in` to `stars`. False at the first line that is not three finite numbers, with its
+// Appends every star of `in` to `stars`, each value read exactly (the nearest double). False at the first line
+// that is not three finite numbers in the range of a double, with its
 // number in `line` and what is wrong in `error`.
 bool ReadXyz(std::istream &in, ivec<StarPoint> &stars, uint64_t *line, std::string *error);
 
