@@ -509,3 +509,25 @@ TEST_F(KtblTest, AnIndexLinkNeverReplacesAFileThatIsNotAnIndexFile) {
 }
 
 } // namespace
+
+namespace {
+
+// Trees left mid-change by a killed process (their maintenance mark set): check names it and does not mend it;
+// the next command that writes the table rebuilds them.
+TEST_F(KtblTest, CheckNamesTreesLeftMidChangeAndTheNextWriterMendsThem) {
+    std::string table = Path("mark.KTBL");
+    made.insert(made.end(), {"mark.KTBL", "mark.KX"});
+    ASSERT_EQ(Run({"create", table, "--field", "id:integer", "--index", "byid:id:unique"}).rc, 0);
+    ASSERT_EQ(Run({"import", table, Write("mark.csv", "id\n1\n2\n3\n")}).rc, 0);
+    std::string index = Read("mark.KX");
+    index.replace(288, 4, "KMK!");
+    Write("mark.KX", index);
+    Result check = Run({"check", table});
+    EXPECT_EQ(check.rc, 1);
+    EXPECT_NE(check.out.find("left in the middle of a change by a process that ended"), std::string::npos) << check.out;
+    EXPECT_EQ(Read("mark.KX"), index);
+    EXPECT_EQ(Run({"import", table, Write("more.csv", "id\n4\n")}).rc, 0);
+    EXPECT_EQ(Run({"check", table}).out, "ok\n");
+}
+
+} // namespace

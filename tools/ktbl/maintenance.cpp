@@ -162,7 +162,16 @@ void CheckIndexes(Table &table, uint32_t openCode, Findings &findings, ProgressB
     if (indexes.IndexCount() != engine.Structure().indexes.size())
         findings.Add("the index file holds " + std::to_string(indexes.IndexCount()) + " of the table's " +
                      std::to_string(engine.Structure().indexes.size()) + " indexes");
-    iref<DTable::IndexesCollection::IndexFile::HdrRef> lock = indexes.LockFile(false);
+    iref<DTable::IndexesCollection::IndexFile::HdrRef> lock;
+    try {
+        lock = indexes.LockFile(false);
+    } catch (const IndexCorrupted &) {
+        // The maintenance mark: a store, erase or rebuild was cut off. check reads; it does not mend.
+        findings.Add("the index file was left in the middle of a change by a process that ended: the next program "
+                     "that opens the table for writing rebuilds it (or run `ktbl rebuild " +
+                     std::string(engine.File().Path().c_str()) + "`)");
+        return;
+    }
     if (!lock || !lock->Succeeded()) {
         findings.Add("the index file cannot be locked: " + DescribeCode(os::LastError()));
         return;
