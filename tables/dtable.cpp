@@ -227,14 +227,18 @@ bool DTable::EditStructure(WindowHandle parent, iref<Table> *out, Table::Records
         IndexesCollection::IndexFile *index = made->IndexesOfTable().FileObject();
         std::string indexPath = index ? index->File().Path().c_str() : "";
         try {
-            copied = row_journal::LockJournal(made->File(), &journalLock) &&
-                     journal.BeginNewTable(made->File(), indexPath) && CopyRecords(*source, *copy, params.fieldMap) &&
-                     (!index || index->File().Flush()) && journal.Finish(&made->File());
+            copied = row_journal::LockJournal(made->File(), &journalLock);
+            made->SetJournalHeld(copied);
+            copied = copied && journal.BeginNewTable(made->File(), indexPath) &&
+                     CopyRecords(*source, *copy, params.fieldMap) && (!index || index->File().Flush()) &&
+                     journal.Finish(&made->File());
         } catch (bool) {
+            made->SetJournalHeld(false);
             journalLock.Release();
             discard();
             throw;
         }
+        made->SetJournalHeld(false);
         journalLock.Release();
     }
     if (!copied) {

@@ -192,6 +192,8 @@ bool DTable::Record::Store() {
 }
 
 bool DTable::TakeJournalLock(ScopedFileLock *journalLock) {
+    if (journalHeld)
+        return true;
     DFile &file = *filePointer;
     if (!row_journal::LockJournal(file, journalLock))
         return false;
