@@ -2,9 +2,10 @@
 
 #include "app/appstate.h"
 #include "app/filedialogs.h"
+#include "app/keyshelp.h"
+#include "app/modalscope.h"
 #include "appframe/vtapp/boxes.h"
 #include "appframe/vtfile/paths.h"
-#include "foundation/topmost.h"
 #include "platform/lumeor/lumeor.h"
 #include "resources/resource.h"
 #include "view/viewmessages.h"
@@ -162,7 +163,7 @@ bool Skyglass::SaveQuestion() {
     text += "?";
     int answer;
     {
-        TopMostControlRemover remover(view);
+        ModalScope modal(Handle(), view);
         answer = AppMessageBox(text.c_str(), box::IconQuestion | box::YesNoCancel);
     }
     switch (answer) {
@@ -179,7 +180,7 @@ bool Skyglass::Save(bool askName) {
     string name = ViewPath();
     if (askName || !name.c_str()[0]) {
         {
-            TopMostControlRemover remover(view);
+            ModalScope modal(Handle(), view);
             name = CurrentFileDialogs().AskSaveName(Handle());
         }
         if (!name.c_str()[0])
@@ -260,7 +261,7 @@ LRESULT Skyglass::LoadConstellation(int, int) {
         return 0;
     string name;
     {
-        TopMostControlRemover remover(view);
+        ModalScope modal(Handle(), view);
         name = CurrentFileDialogs().AskOpenName(Handle());
     }
     if (name.c_str()[0])
@@ -317,10 +318,16 @@ LRESULT Skyglass::CycleOsd(int, int) {
 
 LRESULT Skyglass::SeatBelts(int id, int) {
     {
-        TopMostControlRemover remover(view);
+        ModalScope modal(Handle(), view);
         AppMessageBox("FASTEN SEAT BELTS!", box::IconWarning);
     }
     return ForwardToView(id, 0) != 0;
+}
+
+LRESULT Skyglass::KeysHelp(int, int) {
+    ModalScope modal(Handle(), view);
+    ShowKeysHelp(Handle());
+    return 0;
 }
 
 const Skyglass::CommandEntry Skyglass::commands[] = {
@@ -354,6 +361,7 @@ const Skyglass::CommandEntry Skyglass::commands[] = {
     {cmd::PasteScaleDown, &Skyglass::SendStep, -1},
     {cmd::RandomJump, &Skyglass::SeatBelts, 0},
     {cmd::InsideOut4D, &Skyglass::SeatBelts, 0},
+    {IDM_KEYS_HELP, &Skyglass::KeysHelp, 0},
 };
 
 LRESULT Skyglass::Command(int code, int id, HWND control) {

@@ -49,6 +49,7 @@ class Skyglass : public DControl {
     LRESULT FullScreenCommand(int, int);
     LRESULT CycleOsd(int, int);
     LRESULT SeatBelts(int id, int);
+    LRESULT KeysHelp(int, int);
 
     HWND view = nullptr;
     bool switching = false;

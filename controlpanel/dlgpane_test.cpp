@@ -339,8 +339,23 @@ TEST(DlgPaneRepeat, WithTheRealMouseAHoldDraggedOffTheButtonDropsNothingLater) {
 
     RealMouse(on, MOUSEEVENTF_LEFTDOWN);
     ASSERT_TRUE(PumpUntil([&] { return zooms() >= 1; }, 5000)) << "the hold repeats";
+    // Under Wine the desktop process may replay the pointer's previous place after the move (see the README), which
+    // brings the pointer back onto the held button for the button, though not always for GetCursorPos; as a hand
+    // would, the move off is made again while the button stays pushed.
     RealMouse(off, 0);
-    ASSERT_TRUE(PumpUntil([&] { return !pushed(); }, 5000)) << "dragged off, the button pops out";
+    DWORD moved = GetTickCount();
+    ASSERT_TRUE(PumpUntil(
+        [&] {
+            if (!pushed())
+                return true;
+            if (GetTickCount() - moved >= 150) {
+                RealMouse(off, 0);
+                moved = GetTickCount();
+            }
+            return false;
+        },
+        5000))
+        << "dragged off, the button pops out";
     RealMouse(off, MOUSEEVENTF_LEFTUP);
     ASSERT_TRUE(PumpUntil([&] { return !zoom->RepeatTimerRunning(); }, 5000));
     EXPECT_EQ(zoom->SwallowedButton(), 0);

@@ -3,11 +3,16 @@
 //       from a catalogue table whose lines are "name | RA h m s | Dec d m s | distance ly";
 //   make_constellation --kstars stars.dat OUT.Skyglass-KTBL
 //       "the Sun's neighbourhood": every star of a KStars star catalogue (the Hipparcos and Tycho derived
-//       stars.dat of Debian's kstars-data) with a positive parallax, at 1000 / parallax (mas) parsecs;
+//       stars.dat of Debian's kstars-data) within 1,600 light-years (parallax at least 2.04 mas), at 1000 /
+//       parallax (mas) parsecs, seen from outside;
+//   make_constellation --night-sky stars.dat OUT.Skyglass-KTBL
+//       "the night sky": the catalogue's stars brighter than magnitude 6.5 seen from the Sun, each in its true
+//       direction at a depth that gives it its brightness;
 //   make_constellation --synthetic N OUT.Skyglass-KTBL
 //       N stars spread through the view's field from 150 to 3300 units deep, one in fifty near (a timing scene).
 #include "view/constellationfile.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,8 +22,34 @@
 
 namespace {
 
-constexpr double kUnitsPerLightYear = 0.6;
-constexpr double kDepth = 330.0; // the Sun's distance in front of the viewer: every star stays in front
+// How a scene is laid out: units per light-year and the Sun's distance in front of the viewer.
+struct Scale {
+    double unitsPerLightYear;
+    double sunDepth;
+};
+
+// The bright named stars: within 450 light-years, every star stays in front of the viewer.
+constexpr Scale kBrightStars{0.6, 330.0};
+// The neighbourhood seen from outside. The view draws a star nearer than its focal distance (300 units) as a
+// disc, and a farther one as a pixel whose shade falls as (300 / depth)^2, to nothing beyond about 4,800 units:
+// at 0.25 units a light-year and the Sun 700 units ahead, the 1,600 light-years around it lie between 300 and
+// 1,100 units deep, so no star is a disc and the shade tells near from far.
+constexpr Scale kNeighbourhood{0.135, 520.0};
+constexpr double kNeighbourhoodLightYears = 1600;
+
+constexpr double kNightSkyFaintest = 6.5;
+
+// The night sky: each star lies at the depth where the view's shade, 255 x (300 / depth)^2, is 85 for magnitude
+// -1.5 and falls by 8 a magnitude down to 21 at 6.5 (true brightness would need a range of 1,500 to 1, and the
+// fainter half of the sky would be below the shade 1). So every star is at least 520 units away: the view skips a
+// star only when its scale 300 / depth reaches half the window's width and height, and a nearer star turned to the
+// side of the view, a unit or less deep there, would be a disc of radius (300 / depth)^2 over the whole window (in
+// a window of up to 1,040 pixels either way). Off the axis of view a star's depth is smaller, so it shows brighter
+// toward the window's edges, and the brightest become small discs there.
+double NightSkyDistance(double magnitude) {
+    const double shade = 85 - 9 * (std::min(std::max(magnitude, -1.5), kNightSkyFaintest) + 1.5);
+    return 300 * std::sqrt(255 / shade);
+}
 
 // "06 45 08.9" or "-16 42 58" as a number of hours or degrees.
 bool Sexagesimal(const std::string &text, double &value) {
@@ -41,17 +72,21 @@ std::string Field(std::istringstream &line) {
     return f;
 }
 
-// A star at `lightYears` in the direction (right ascension, declination) in hours and degrees.
-StarPoint *Placed(double hours, double degrees, double lightYears) {
+// A star at `units` from the Sun in the direction (right ascension, declination) in hours and degrees.
+StarPoint *PlacedAt(double hours, double degrees, double units, double sunDepth) {
     const double pi = 3.14159265358979323846;
     double alpha = hours * 15 * pi / 180, delta = degrees * pi / 180;
-    double d = lightYears * kUnitsPerLightYear;
+    double d = units;
     // Equatorial axes: X toward the vernal equinox, Y 90 degrees east, Z to the north pole. The viewer looks
     // along +Y with north up (the view's y grows downward).
     double x = d * std::cos(delta) * std::cos(alpha);
     double y = d * std::cos(delta) * std::sin(alpha);
     double z = d * std::sin(delta);
-    return new StarPoint{x, -z, y + kDepth};
+    return new StarPoint{x, -z, y + sunDepth};
+}
+
+StarPoint *Placed(double hours, double degrees, double lightYears, const Scale &scale) {
+    return PlacedAt(hours, degrees, lightYears * scale.unitsPerLightYear, scale.sunDepth);
 }
 
 // A number of fixed width at `at` in `line`; false when the line is too short or the field holds no number.
@@ -64,9 +99,11 @@ bool Fixed(const std::string &line, size_t at, size_t width, double &value) {
     return end != field.c_str();
 }
 
+enum class KstarsScene { Neighbourhood, NightSky };
+
 // The KStars catalogue: after the '#' header, one star a line; RA as hhmmss.ss in columns 0-8, Dec as
-// sddmmss.s in columns 10-18, the parallax in milliarcseconds in columns 38-44.
-int ReadKstars(const char *path, ivec<StarPoint> &stars) {
+// sddmmss.s in columns 10-18, the parallax in milliarcseconds in columns 38-44, the magnitude in 45-50.
+int ReadKstars(const char *path, KstarsScene scene, ivec<StarPoint> &stars) {
     std::ifstream in(path);
     if (!in) {
         std::fprintf(stderr, "cannot read %s\n", path);
@@ -79,20 +116,27 @@ int ReadKstars(const char *path, ivec<StarPoint> &stars) {
         ++lineNumber;
         if (line.empty() || line[0] == '#')
             continue;
-        double ra, dec, parallax;
-        if (!Fixed(line, 0, 9, ra) || !Fixed(line, 10, 9, dec) || !Fixed(line, 38, 7, parallax)) {
+        double ra, dec, parallax, magnitude;
+        if (!Fixed(line, 0, 9, ra) || !Fixed(line, 10, 9, dec) || !Fixed(line, 38, 7, parallax) ||
+            !Fixed(line, 45, 6, magnitude)) {
             std::fprintf(stderr, "%s:%d: not a catalogue line\n", path, lineNumber);
             return 1;
         }
-        if (!(parallax > 0))
-            continue; // no distance
+        const double lightYears = parallax > 0 ? 1000 / parallax * kLightYearsPerParsec : 0;
+        if (scene == KstarsScene::Neighbourhood && !(parallax > 0 && lightYears <= kNeighbourhoodLightYears))
+            continue; // no distance, or beyond the neighbourhood
+        if (scene == KstarsScene::NightSky && !(magnitude < kNightSkyFaintest))
+            continue;
         const double raH = std::floor(ra / 10000), raM = std::floor(std::fmod(ra, 10000) / 100),
                      raS = std::fmod(ra, 100);
         const double decAbs = std::fabs(dec), decD = std::floor(decAbs / 10000),
                      decM = std::floor(std::fmod(decAbs, 10000) / 100), decS = std::fmod(decAbs, 100);
         const double hours = raH + raM / 60 + raS / 3600;
         const double degrees = (line[10] == '-' ? -1 : 1) * (decD + decM / 60 + decS / 3600);
-        stars.Add(Placed(hours, degrees, 1000 / parallax * kLightYearsPerParsec));
+        if (scene == KstarsScene::NightSky)
+            stars.Add(PlacedAt(hours, degrees, NightSkyDistance(magnitude), 0)); // the viewer at the Sun
+        else
+            stars.Add(Placed(hours, degrees, lightYears, kNeighbourhood));
     }
     return 0;
 }
@@ -131,7 +175,7 @@ int ReadCatalogue(const char *path, ivec<StarPoint> &stars) {
             std::fprintf(stderr, "%s:%d: not a catalogue line\n", path, lineNumber);
             return 1;
         }
-        stars.Add(Placed(hours, degrees, lightYears));
+        stars.Add(Placed(hours, degrees, lightYears, kBrightStars));
     }
     return 0;
 }
@@ -142,8 +186,9 @@ int main(int argc, char **argv) {
     ivec<StarPoint> stars;
     int result;
     const char *out;
-    if (argc == 4 && std::string(argv[1]) == "--kstars") {
-        result = ReadKstars(argv[2], stars);
+    if (argc == 4 && (std::string(argv[1]) == "--kstars" || std::string(argv[1]) == "--night-sky")) {
+        const bool night = std::string(argv[1]) == "--night-sky";
+        result = ReadKstars(argv[2], night ? KstarsScene::NightSky : KstarsScene::Neighbourhood, stars);
         out = argv[3];
     } else if (argc == 4 && std::string(argv[1]) == "--synthetic" && std::atoi(argv[2]) > 0) {
         result = Synthetic(std::atoi(argv[2]), stars);
@@ -154,6 +199,7 @@ int main(int argc, char **argv) {
     } else {
         std::fprintf(stderr, "usage: make_constellation CATALOGUE.txt OUT.Skyglass-KTBL\n"
                              "       make_constellation --kstars stars.dat OUT.Skyglass-KTBL\n"
+                             "       make_constellation --night-sky stars.dat OUT.Skyglass-KTBL\n"
                              "       make_constellation --synthetic N OUT.Skyglass-KTBL\n");
         return 2;
     }

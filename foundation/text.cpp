@@ -89,6 +89,48 @@ int TextCompareIgnoringCase(const char *a, const char *b) {
 #endif
 }
 
+bool AppendTextSortKey(const char *s, size_t n, bool ignoreCase, std::string &out) {
+#ifdef _WIN32
+    if (n > 0x7FFFFFFF)
+        return false;
+    DWORD flags = LCMAP_SORTKEY | (ignoreCase ? NORM_IGNORECASE : 0);
+    // The empty text (which a length cannot name) as a terminated one.
+    const char *text = n == 0 ? "" : s;
+    int length = n == 0 ? -1 : static_cast<int>(n);
+    // Keys are a few bytes per character; a first call finds the size when that is not enough.
+    size_t at = out.size();
+    int size = static_cast<int>(4 * n + 16);
+    out.resize(at + static_cast<size_t>(size));
+    int made = LCMapStringA(LOCALE_USER_DEFAULT, flags, text, length, &out[at], size);
+    if (made <= 0) {
+        size = LCMapStringA(LOCALE_USER_DEFAULT, flags, text, length, nullptr, 0);
+        if (size <= 0) {
+            out.resize(at);
+            return false;
+        }
+        out.resize(at + static_cast<size_t>(size));
+        made = LCMapStringA(LOCALE_USER_DEFAULT, flags, text, length, &out[at], size);
+    }
+    if (made <= 0) {
+        out.resize(at);
+        return false;
+    }
+    out.resize(at + static_cast<size_t>(made));
+    return true;
+#else
+    // The letters without case, then (unless case is ignored) one mark per byte: lower case before upper case
+    // at the first byte where only case differs, as TextCompare breaks a tie.
+    for (size_t i = 0; i < n; ++i)
+        out += static_cast<char>(std::tolower(static_cast<unsigned char>(s[i])));
+    if (ignoreCase)
+        return true;
+    out += '\0';
+    for (size_t i = 0; i < n; ++i)
+        out += std::isupper(static_cast<unsigned char>(s[i])) ? '\2' : '\1';
+    return true;
+#endif
+}
+
 aref<char>::aref(const char *s) : xref(BodyFor(CopyOf(s ? s : "", s ? std::strlen(s) : 0))) {}
 
 aref<char>::aref(const char *s, int length)

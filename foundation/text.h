@@ -7,6 +7,7 @@
 #include "foundation/vec.h"
 
 #include <cstddef>
+#include <string>
 
 // Three-way text comparison (-1, 0 or 1); a null text is the empty text. On Windows it is lstrcmpA (the user's
 // locale, word sort). Elsewhere it approximates that order: letters compare without case first, and texts that
@@ -16,6 +17,12 @@ int TextCompare(const char *a, const char *b);
 // As TextCompare without regard to case: lstrcmpiA on Windows; elsewhere the bytes compare by value after
 // lower-casing the ASCII letters, so only identical texts up to case are equal.
 int TextCompareIgnoringCase(const char *a, const char *b);
+
+// A sort key for the first `n` bytes of `s` (no NUL among them): the bytes of two keys compare (as unsigned
+// bytes, a proper prefix first) as TextCompare (with `ignoreCase`, TextCompareIgnoringCase) compares the texts,
+// equal keys for texts that compare equal. On Windows LCMapStringA makes it (the user's locale, word sort).
+// Appends the key to `out`; false (nothing appended) when no key could be made.
+bool AppendTextSortKey(const char *s, size_t n, bool ignoreCase, std::string &out);
 
 template <> class aref<char> : public xref {
   public:

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
+#include <vector>
 
 TEST(Text, ANullTextReadsAsEmpty) {
     aref<char> none;
@@ -17,14 +19,14 @@ TEST(Text, ANullTextReadsAsEmpty) {
 
 TEST(Text, ConstructionCopies) {
     struct Case {
-        const char* source;
+        const char *source;
         int length; // -2: the C string constructor
-        const char* expected;
+        const char *expected;
     } cases[] = {
         {nullptr, -2, ""}, {"", -2, ""},   {"abc", -2, "abc"}, {"abcdef", 3, "abc"}, {"ab", 5, "ab"},
         {nullptr, 3, ""},  {"abc", 0, ""}, {"abc", -1, ""},    {"a\0b", 3, "a"},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         aref<char> t = c.length == -2 ? aref<char>(c.source) : aref<char>(c.source, c.length);
         EXPECT_FALSE(t.IsNull()) << c.expected;
         EXPECT_STREQ(t.c_str(), c.expected);
@@ -36,7 +38,7 @@ TEST(Text, ConstructionCopies) {
 }
 
 TEST(Text, AdoptTakesTheBufferOver) {
-    char* buffer = new char[4];
+    char *buffer = new char[4];
     std::strcpy(buffer, "xyz");
     string s = string::Adopt(buffer);
     EXPECT_EQ(s.Get(), buffer);
@@ -46,7 +48,7 @@ TEST(Text, AdoptTakesTheBufferOver) {
 
 TEST(Text, Concatenation) {
     aref<char> a("ab");
-    aref<char> same = a + static_cast<const char*>(nullptr);
+    aref<char> same = a + static_cast<const char *>(nullptr);
     EXPECT_STREQ(same.c_str(), "ab");
     EXPECT_NE(same.Get(), a.Get()) << "a copy of the text";
     EXPECT_STREQ((aref<char>() + "cd").c_str(), "cd");
@@ -63,21 +65,52 @@ TEST(Text, AppendingLeavesOtherHandlesOnTheOldText) {
     s += aref<char>("ef");
     EXPECT_STREQ(s.c_str(), "abcdef");
     EXPECT_STREQ(other.c_str(), "ab");
-    s += static_cast<const char*>(nullptr);
+    s += static_cast<const char *>(nullptr);
     EXPECT_STREQ(s.c_str(), "abcdef");
 }
 
 TEST(Text, CompareOrder) {
     struct Case {
-        const char* a;
-        const char* b;
+        const char *a;
+        const char *b;
         int expected;
     } cases[] = {
         {"abc", "abc", 0}, {"a", "b", -1},     {"b", "a", 1},     {"a", "A", -1},   {"A", "a", 1},
         {"B", "a", 1},     {"abc", "ABD", -1}, {"ab", "abc", -1}, {"", nullptr, 0}, {nullptr, "a", -1},
     };
-    for (const Case& c : cases)
+    for (const Case &c : cases)
         EXPECT_EQ(TextCompare(c.a, c.b), c.expected) << (c.a ? c.a : "(null)") << " vs " << (c.b ? c.b : "(null)");
+}
+
+// Sort keys order texts as the comparisons do (on Windows LCMapStringA against lstrcmpA / lstrcmpiA) on the
+// cases where word sort, case and accents make the order particular.
+TEST(Text, SortKeysOrderAsTheComparisons) {
+    const std::vector<std::string> texts = {
+        "",       "a",      "A",   "aa",    "aA",   "Aa",    "ab", "b",  "B",    "co-op", "coop",
+        "co op",  "coo",    "cop", "can't", "cant", "ca'nt", "-",  "--", "'",    "1",     "10",
+        "2",      "a1",     "a10", "a2",    "1a",   "\xe9",  "e",  "E",  "\xc9", "f",     "r\xe9sum\xe9",
+        "resume", "Resume", "zz",  "Z",     "_",    "!",     "~"};
+    for (bool ignoreCase : {false, true}) {
+        SCOPED_TRACE(ignoreCase ? "ignoring case" : "with case");
+        std::vector<std::string> keys;
+        for (const std::string &t : texts) {
+            std::string key;
+            ASSERT_TRUE(AppendTextSortKey(t.data(), t.size(), ignoreCase, key)) << t;
+            keys.push_back(key);
+        }
+        for (size_t i = 0; i < texts.size(); ++i)
+            for (size_t j = 0; j < texts.size(); ++j) {
+                int expected = ignoreCase ? TextCompareIgnoringCase(texts[i].c_str(), texts[j].c_str())
+                                          : TextCompare(texts[i].c_str(), texts[j].c_str());
+                int c = keys[i].compare(keys[j]);
+                EXPECT_EQ(c < 0 ? -1 : c > 0 ? 1 : 0, expected) << "\"" << texts[i] << "\" vs \"" << texts[j] << "\"";
+            }
+    }
+    // Appended to what the string holds, and only the text's own bytes count.
+    std::string key = "x", alone;
+    ASSERT_TRUE(AppendTextSortKey("abc", 2, false, key));
+    ASSERT_TRUE(AppendTextSortKey("ab", 2, false, alone));
+    EXPECT_EQ(key, "x" + alone);
 }
 
 TEST(Text, OperatorsCompareTheTexts) {
@@ -98,14 +131,14 @@ TEST(Text, OperatorsCompareTheTexts) {
 }
 
 TEST(Text, TextListsCompareByTheirFirstDifference) {
-    auto make = [](std::initializer_list<const char*> texts) {
+    auto make = [](std::initializer_list<const char *> texts) {
         list<aref<char>> l;
-        for (const char* t : texts)
+        for (const char *t : texts)
             l.Add(t ? new aref<char>(t) : nullptr);
         return l;
     };
     struct Case {
-        std::initializer_list<const char*> a, b;
+        std::initializer_list<const char *> a, b;
         int expected;
     } cases[] = {
         {{"a", "b"}, {"a", "b"}, 0},
@@ -117,7 +150,7 @@ TEST(Text, TextListsCompareByTheirFirstDifference) {
         {{}, {"a"}, -1},
         {{nullptr}, {""}, 0},
     };
-    for (const Case& c : cases) {
+    for (const Case &c : cases) {
         list<aref<char>> a = make(c.a), b = make(c.b);
         EXPECT_EQ(CompareTextLists(a, b), c.expected);
         EXPECT_EQ(a.Compare(b), c.expected);
@@ -128,7 +161,7 @@ TEST(Text, OwnedTextBuffer) {
     RString none;
     EXPECT_EQ(none.Get(), nullptr);
     EXPECT_STREQ(none.c_str(), "");
-    const char* source = "field";
+    const char *source = "field";
     RString r(source);
     EXPECT_STREQ(r.c_str(), "field");
     EXPECT_NE(r.Get(), source);

@@ -106,6 +106,35 @@ TEST(FieldDialog, EachTypeHasItsPaneAndLength) {
     }
 }
 
+// A negative number is no length or id: the box shows the value it had, and that value is kept.
+TEST(FieldDialog, ANegativeLengthOrIdGivesBackThePreviousValue) {
+    KTBL_FieldDesc d;
+    std::memset(&d, 0, sizeof d);
+    SheetDriver driver;
+    std::string lengthShown, idShown, hugeShown;
+    driver.On("Field", [&](HWND field) {
+        D::Type(field, IDC_TD_NAME, "F");
+        D::Type(field, IDC_TD_ID, "7");
+        driver.Toggle(field, IDC_TD_TYPE_TEXT);
+        D::Type(field, IDC_TD_LENGTH, "12");
+        D::Type(field, IDC_TD_LENGTH, "-5");
+        lengthShown = D::Text(field, IDC_TD_LENGTH);
+        D::Type(field, IDC_TD_ID, "-1");
+        idShown = D::Text(field, IDC_TD_ID);
+        D::Type(field, IDC_TD_ID, "4294967296");
+        hugeShown = D::Text(field, IDC_TD_ID);
+        driver.Click(field, IDOK);
+    });
+    DlgFieldProps dialog(Module(), d, false);
+    EXPECT_EQ(dialog.Execute(), IDOK);
+    ExpectNoFailures(driver);
+    EXPECT_EQ(lengthShown, "12");
+    EXPECT_EQ(idShown, "7");
+    EXPECT_EQ(hugeShown, "7");
+    EXPECT_EQ(d.length, 12u);
+    EXPECT_EQ(d.id, 7u);
+}
+
 TEST(IndexDialog, OkNeedsAKeyFieldANameAndAnId) {
     KTBL_FieldDesc a = Field(1, "Name", ktbl::kText, 20), b = Field(2, "Price", ktbl::kNumber, 8);
     std::vector<const KTBL_FieldDesc *> offered = {&a, &b};

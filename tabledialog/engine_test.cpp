@@ -8,6 +8,7 @@
 #include "tabledialog/sheetdriver.h"
 #include "tabledialog/tabledialog_ids.h"
 #include "tables/ktbl.h"
+#include "tables/ktbl_testing.h"
 #include "tables/kx_audit_testing.h"
 
 #include <gtest/gtest.h>
@@ -181,6 +182,48 @@ TEST(EngineWithSheet, EditingTheStructureCopiesTheRecordsByTheFieldMap) {
     EXPECT_STREQ(second->Fields()->Item(1)->Text().c_str(), "t1");
     EXPECT_STREQ(second->Fields()->Item(2)->Text().c_str(), "2");
     EXPECT_TRUE(boxes.boxes.empty());
+}
+
+// The copy of an indexed table under a new name gets its own index file; when the user names the source's index
+// file instead, the box says that file exists.
+TEST(EngineWithSheet, ACopyOfAnIndexedTableGetsItsOwnIndexFile) {
+    Installed sheet;
+    for (bool sourceIndexFile : {false, true}) {
+        BoxRecorder boxes;
+        Scratch files;
+        KTBL_FieldDesc code = ktbl_testing::Field(1, "Code", ktbl::kNumber, 4, ktbl::kNumberInteger);
+        const KTBL_FieldDesc *fields[1] = {&code};
+        // The index file beside the table, named relative to it.
+        const std::string indexName = std::string(FileNamePart(files.base.c_str()).c_str()) + ".KX";
+        KTBL_LinkFileDesc index = ktbl_testing::Link(ktbl::kLinkIndexFile, indexName.c_str());
+        const KTBL_LinkFileDesc *links[1] = {&index};
+        ktbl_testing::Index byCode{7, "ByCode", 0, {0}, ktbl::kIndexUnique};
+        const KTBL_IndexDesc *indexes[1] = {&byCode.Desc()};
+        iref<Table> table = CreateTable(nullptr, (files.base + ".KTBL").c_str(), 0, fields, 1, links, 1, indexes, 1);
+        ASSERT_TRUE(table) << os::LastError();
+        ASSERT_TRUE(FileExists((files.base + ".KX").c_str()));
+        SheetDriver d;
+        d.On(kSheet, [&](HWND sheet) {
+            D::Type(D::Page(sheet), IDC_TD_NAME, (files.base + "-copy.KTBL").c_str());
+            if (sourceIndexFile) {
+                D::ShowPage(sheet, 1);
+                D::Type(D::Page(sheet), IDC_TD_NAME, (files.base + ".KX").c_str());
+            }
+            d.Click(sheet, IDOK);
+        });
+        iref<Table> copy;
+        EXPECT_TRUE(table->EditStructure(nullptr, &copy, table->Records(), false));
+        ExpectNoFailures(d);
+        if (!sourceIndexFile) {
+            EXPECT_TRUE(copy);
+            EXPECT_TRUE(FileExists((files.base + "-copy.KX").c_str()));
+            EXPECT_TRUE(boxes.boxes.empty());
+        } else {
+            EXPECT_FALSE(copy);
+            ASSERT_EQ(boxes.boxes.size(), 1u);
+            EXPECT_EQ(boxes.boxes[0].text, "Unable to create copy table: the file \"" + files.base + ".KX\" exists");
+        }
+    }
 }
 
 TEST(EngineWithSheet, RetryAfterAFailedCreationReopensTheSheetWithWhatWasTried) {

@@ -91,3 +91,25 @@ void SetNameText(char (&name)[128], const char *text) {
     if (text)
         std::memcpy(name, text, strnlen(text, sizeof name - 1));
 }
+
+bool ParseUnsignedText(const char *text, uint32_t &value) {
+    if (!text)
+        return false;
+    while (*text == ' ')
+        ++text;
+    uint64_t number = 0;
+    const char *digits = text;
+    for (; *text >= '0' && *text <= '9'; ++text) {
+        number = number * 10 + static_cast<uint64_t>(*text - '0');
+        if (number > UINT32_MAX)
+            return false;
+    }
+    if (text == digits)
+        return false;
+    while (*text == ' ')
+        ++text;
+    if (*text)
+        return false;
+    value = static_cast<uint32_t>(number);
+    return true;
+}

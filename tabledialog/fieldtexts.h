@@ -15,6 +15,10 @@ string IndexOptionsText(uint32_t flags);
 string KeyOptionsText(uint32_t flags);
 // The id in decimal ("%u").
 string IdText(uint32_t id);
+// An unsigned decimal number, blanks around it allowed, up to 4294967295: true with `value` set. False, `value`
+// untouched, for an empty text, a sign (a negative length or id is no number here), any other character or a
+// larger number.
+bool ParseUnsignedText(const char *text, uint32_t &value);
 // Equal names ignoring case, in the system's code page (Windows-1251: Latin and Cyrillic letters).
 bool SameName(const char *a, const char *b);
 // The name of a descriptor's fixed 128-byte field, never read past it.

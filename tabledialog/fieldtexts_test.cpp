@@ -57,3 +57,32 @@ TEST(FieldTexts, NameFieldsNeverReadOrWritePastTheirSize) {
     std::memset(name, 'y', sizeof name); // no terminator at all
     EXPECT_EQ(NameText(name).Length(), 128);
 }
+
+TEST(FieldTexts, UnsignedNumbersAreReadWithoutASignAndWithinThirtyTwoBits) {
+    struct Case {
+        const char *text;
+        bool read;
+        uint32_t value;
+    } cases[] = {
+        {"20", true, 20},
+        {" 7 ", true, 7},
+        {"0", true, 0},
+        {"4294967295", true, 4294967295u},
+        {"4294967296", false, 99},
+        {"99999999999999999999", false, 99},
+        {"-5", false, 99},
+        {"-1", false, 99},
+        {"+5", false, 99},
+        {"", false, 99},
+        {"  ", false, 99},
+        {"12a", false, 99},
+        {"1 2", false, 99},
+    };
+    for (const Case &c : cases) {
+        uint32_t value = 99;
+        EXPECT_EQ(ParseUnsignedText(c.text, value), c.read) << c.text;
+        EXPECT_EQ(value, c.value) << c.text;
+    }
+    uint32_t value = 99;
+    EXPECT_FALSE(ParseUnsignedText(nullptr, value));
+}

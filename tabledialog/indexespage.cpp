@@ -70,6 +70,11 @@ LRESULT TableProps::IndexesPage::InitDialog() {
     return TRUE;
 }
 
+void TableProps::IndexesPage::TableRenamed(const char *oldTable, const char *newTable) {
+    if (model.FollowTable(oldTable, newTable))
+        ShowName();
+}
+
 void TableProps::IndexesPage::ShowName() {
     if (!Handle())
         return;

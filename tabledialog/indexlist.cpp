@@ -84,20 +84,39 @@ void IndexList::Load(const CreateTableParams *initial, const FieldList &fields, 
     CheckAll(fields);
 }
 
-bool IndexList::Convert(const char *name, bool wantRelative, const char *tableFile) {
-    string base = name ? string(name) : fileName;
-    if (base.IsEmpty())
-        base = BaseName(tableFile);
+namespace {
+// `base` with the default extension ".KX", resolved against the table's directory, and made relative to it again
+// when `relative` is set.
+string ConvertedName(const string &base, bool relative, const char *tableFile) {
     string directory = TableDirectory(tableFile);
     string withExtension = WithDefaultExtension(base.c_str(), ".KX");
     // Resolved against the table's directory, not the current one: a relative name means the table's neighbour.
     string full =
         directory.IsEmpty() ? FullPath(withExtension.c_str()) : ResolvePath(directory.c_str(), withExtension.c_str());
-    string result = wantRelative && !directory.IsEmpty() ? CombinePath(directory.c_str(), full.c_str()) : full;
+    return relative && !directory.IsEmpty() ? CombinePath(directory.c_str(), full.c_str()) : full;
+}
+} // namespace
+
+bool IndexList::Convert(const char *name, bool wantRelative, const char *tableFile) {
+    string base = name ? string(name) : fileName;
+    if (base.IsEmpty())
+        base = BaseName(tableFile);
+    string result = ConvertedName(base, wantRelative, tableFile);
     if (result == fileName && wantRelative == relative)
         return false;
     fileName = result;
     relative = wantRelative;
+    return true;
+}
+
+bool IndexList::FollowTable(const char *oldTable, const char *newTable) {
+    if (fileName.IsEmpty() ||
+        !SameName(fileName.c_str(), ConvertedName(BaseName(oldTable), relative, oldTable).c_str()))
+        return false;
+    string result = ConvertedName(BaseName(newTable), relative, newTable);
+    if (result == fileName)
+        return false;
+    fileName = result;
     return true;
 }
 

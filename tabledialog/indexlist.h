@@ -45,6 +45,10 @@ class IndexList {
     // empty too): with the default extension ".KX", resolved against the table file's directory, and relative to
     // that directory when `relative` is set. False when neither the name nor the flag changed.
     bool Convert(const char *name, bool relative, const char *tableFile);
+    // When the index file name is the default of the table file `oldTable` (its base name with ".KX" beside it,
+    // as Convert makes it), it becomes the default of `newTable`, so a copy under a new name gets its own index
+    // file. True when the name changed.
+    bool FollowTable(const char *oldTable, const char *newTable);
 
     // The checks of a new or edited head against the other indexes (`except`: the edited one, or -1). Raises
     // VTAppException with the message to show.

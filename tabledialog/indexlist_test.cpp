@@ -101,6 +101,39 @@ TEST(IndexList, RelativeNamesAreTheTablesNeighbours) {
               std::string("..") + PathSeparator() + "other" + PathSeparator() + "x.KX");
 }
 
+// A copy under a new table name gets its own index file while the name is still the old table's default; a name
+// chosen by hand stays.
+TEST(IndexList, TheDefaultIndexFileNameFollowsTheTable) {
+    const std::string table = Path({"data", "t.KTBL"}), copy = Path({"data", "t2.KTBL"});
+    const std::string moved = Path({"other", "t2.KTBL"});
+    struct Case {
+        bool relative;
+        const char *given; // null: the default
+        std::string table, expected;
+        bool changed;
+    } cases[] = {
+        {false, nullptr, copy, Path({"data", "t2.KX"}), true},
+        {true, nullptr, copy, "t2.KX", true},
+        {false, nullptr, moved, Path({"other", "t2.KX"}), true},
+        {false, nullptr, table, Path({"data", "t.KX"}), false},  // the same table
+        {false, "mine", copy, Path({"data", "mine.KX"}), false}, // chosen by hand
+    };
+    for (const Case &c : cases) {
+        IndexList list;
+        list.Convert(c.given, c.relative, table.c_str());
+        EXPECT_EQ(list.FollowTable(table.c_str(), c.table.c_str()), c.changed) << c.table;
+        EXPECT_EQ(std::string(list.FileName().c_str()), c.expected) << c.table;
+        EXPECT_EQ(list.Relative(), c.relative);
+    }
+    // In other case it is still the default; no name at all stays none.
+    IndexList upper;
+    upper.SetFileName(Path({"DATA", "T.kx"}).c_str());
+    EXPECT_TRUE(upper.FollowTable(table.c_str(), copy.c_str()));
+    IndexList none;
+    EXPECT_FALSE(none.FollowTable(table.c_str(), copy.c_str()));
+    EXPECT_STREQ(none.FileName().c_str(), "");
+}
+
 TEST(IndexList, ValidationMessages) {
     Indexed t;
     FieldList fields;

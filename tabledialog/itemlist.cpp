@@ -1,6 +1,14 @@
 #include "tabledialog/itemlist.h"
 
+#include <commctrl.h>
+
+#include <algorithm>
 #include <cstring>
+
+namespace {
+// Room the header leaves around a column's title (the list view's own text margin on either side and more).
+constexpr int kHeaderMargins = 16;
+} // namespace
 
 ItemList::Texts::~Texts() = default;
 
@@ -39,7 +47,9 @@ void ItemList::Columns(const std::vector<const char *> &names, const std::vector
     int charWidth = unit.right > 0 ? unit.right : 7;
     for (size_t i = 0; i < names.size(); ++i) {
         int chars = i < widths.size() ? widths[i] : 10;
-        InsertColumn(static_cast<int>(i), names[i], chars * charWidth);
+        // Never narrower than the header's text with the header's margins ("Field Count" in Tahoma at 96 DPI).
+        const int header = ListView_GetStringWidth(Handle(), names[i]) + kHeaderMargins;
+        InsertColumn(static_cast<int>(i), names[i], std::max(chars * charWidth, header));
     }
     FillLastColumn();
 }

@@ -37,6 +37,7 @@ LRESULT TableProps::Page::Notify(NMHDR *header) {
 }
 
 void TableProps::Page::EnableListButtons(int rowCount) {
+    HWND focused = GetFocus();
     std::vector<int> selected = list ? list->Selection() : std::vector<int>();
     bool editable = !props.IsReadOnly();
     ::EnableWindow(Item(IDC_TD_ADD), editable);
@@ -44,11 +45,12 @@ void TableProps::Page::EnableListButtons(int rowCount) {
     ::EnableWindow(Item(IDC_TD_DELETE), editable && !selected.empty());
     ::EnableWindow(Item(IDC_TD_UP), editable && !selected.empty() && selected.front() > 0);
     ::EnableWindow(Item(IDC_TD_DOWN), editable && !selected.empty() && selected.back() < rowCount - 1);
-    KeepFocus();
+    KeepFocus(focused);
 }
 
-void TableProps::Page::KeepFocus() {
-    HWND focus = GetFocus();
+void TableProps::Page::KeepFocus(HWND focused) {
+    // Disabling the focused control leaves no focus at all: then the control that had it is the one to follow.
+    HWND focus = GetFocus() ? GetFocus() : focused;
     if (!focus || ::IsWindowEnabled(focus) || ::GetParent(focus) != Handle())
         return;
     HWND next = list && list->SelectedCount() > 0 ? Item(IDC_TD_EDIT) : Item(IDC_TD_ADD);
@@ -72,6 +74,13 @@ TableProps::TableProps(HINSTANCE instance, EditStructParams &params, bool editab
 }
 
 TableProps::~TableProps() = default;
+
+void TableProps::SetFileName(const char *name) {
+    string previous = fileName;
+    fileName = string(name ? name : "");
+    if (indexes && !readOnly && !(previous == fileName))
+        indexes->TableRenamed(previous.c_str(), fileName.c_str());
+}
 
 bool TableProps::Show(EditStructParams &params, bool editable) {
     if (!params.initial && !editable)

@@ -33,8 +33,9 @@ class TableProps : public PropSheet {
         void MakeList(const std::vector<const char *> &columns, const std::vector<int> &widths);
         // Enables the list buttons: edit with one row, the others only when the sheet is editable.
         void EnableListButtons(int rowCount);
-        // Moves the focus away from a control that just became disabled.
-        void KeepFocus();
+        // Moves the focus away from a control that just became disabled (the focused one, or `focused`, which had
+        // the focus before, when disabling it left none): to Edit when a row is selected, else to Add.
+        void KeepFocus(HWND focused = nullptr);
         void ShowError(const char *text);
         TableProps &props;
         bool valid = false;
@@ -58,7 +59,8 @@ class TableProps : public PropSheet {
     void UpdateOk();
     bool IsReadOnly() const { return readOnly; }
     const string &FileName() const { return fileName; }
-    void SetFileName(const char *name) { fileName = string(name ? name : ""); }
+    // The table file name the Data page shows; the Indexes page's default index file name follows it.
+    void SetFileName(const char *name);
     FieldList &Fields() { return fields; }
     const CreateTableParams *Initial() const { return params.initial; }
     DataProps &Data() { return *data; }
@@ -123,6 +125,8 @@ class TableProps::IndexesPage : public TableProps::Page {
     void Browse();
     // Converts the index file name and shows the result.
     void ConvertName(const char *name, bool relative);
+    // The table file was renamed: a default index file name follows it.
+    void TableRenamed(const char *oldTable, const char *newTable);
 
   private:
     string ItemText(void *object, int column) override;

@@ -160,6 +160,57 @@ TEST(TableSheet, ExistingFieldsShowTheirColumnTexts) {
     EXPECT_EQ(texts, expected);
 }
 
+// A copy named on the Data page gets its own index file: the old table's default index file name follows.
+TEST(TableSheet, ANewTableNameProposesItsOwnIndexFile) {
+    Existing t;
+    SheetDriver d;
+    std::string indexFile;
+    d.On(kSheet, [&](HWND sheet) {
+        D::Type(D::Page(sheet), IDC_TD_NAME, "C:\\data\\t2.KTBL");
+        D::ShowPage(sheet, 1);
+        indexFile = D::Text(D::Page(sheet), IDC_TD_NAME);
+        d.Click(sheet, IDOK);
+    });
+    EXPECT_TRUE(TableProps::Show(t.edit, true));
+    ExpectNoFailures(d);
+    EXPECT_EQ(indexFile, "C:\\data\\t2.KX");
+    ASSERT_EQ(t.edit.links.size(), 2u);
+    EXPECT_STREQ(t.edit.links[1].name, "C:\\data\\t2.KX");
+}
+
+// Every column is wide enough for its title ("Field Count" was cut to "Field Co..." at 96 DPI).
+TEST(TableSheet, EveryColumnTitleFits) {
+    Existing t;
+    SheetDriver d;
+    std::vector<std::string> cut;
+    auto check = [&](HWND page) {
+        HWND list = SheetDriver::Control(page, IDC_TD_LIST);
+        HWND header = reinterpret_cast<HWND>(SendMessageA(list, LVM_GETHEADER, 0, 0));
+        const int columns = static_cast<int>(SendMessageA(header, HDM_GETITEMCOUNT, 0, 0));
+        for (int column = 0; column < columns; ++column) {
+            char title[64] = "";
+            LVCOLUMNA c = {};
+            c.mask = LVCF_TEXT | LVCF_WIDTH;
+            c.pszText = title;
+            c.cchTextMax = sizeof title;
+            SendMessageA(list, LVM_GETCOLUMNA, column, reinterpret_cast<LPARAM>(&c));
+            const int needed =
+                static_cast<int>(SendMessageA(list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>(title)));
+            if (c.cx < needed + 12) // the header's margins, 6 pixels either side
+                cut.push_back(std::string(title) + " " + std::to_string(c.cx) + " < " + std::to_string(needed + 12));
+        }
+    };
+    d.On(kSheet, [&](HWND sheet) {
+        check(D::Page(sheet));
+        D::ShowPage(sheet, 1);
+        check(D::Page(sheet));
+        d.Click(sheet, IDCANCEL);
+    });
+    EXPECT_FALSE(TableProps::Show(t.edit, true));
+    ExpectNoFailures(d);
+    EXPECT_TRUE(cut.empty()) << cut.front();
+}
+
 TEST(TableSheet, TheRelativeBoxTurnsTheIndexFileNameAroundTheTablesFolder) {
     Existing t;
     SheetDriver d;
@@ -283,6 +334,32 @@ TEST(TableSheet, ChangingAnIndexedFieldMarksTheIndexAndWarnsOnce) {
     EXPECT_EQ(t.edit.fields[1].Field().length, 8u);
 }
 
+// Delete disables itself with the rows it removed: the focus goes on to Add (nothing is selected then), also when
+// the index warning comes in between.
+TEST(TableSheet, AfterDeleteTheFocusMovesToAdd) {
+    BoxRecorder boxes;
+    for (int row : {0, 1}) { // Name is not indexed, Price is
+        Existing t;
+        SheetDriver d;
+        HWND focusAfter = nullptr, add = nullptr;
+        d.On(kSheet, [&](HWND sheet) {
+             HWND page = D::Page(sheet);
+             D::SelectRows(page, IDC_TD_LIST, {row});
+             SetFocus(SheetDriver::Control(page, IDC_TD_DELETE));
+             d.Click(page, IDC_TD_DELETE);
+         }).On(kSheet, [&](HWND sheet) {
+            HWND page = D::Page(sheet);
+            add = SheetDriver::Control(page, IDC_TD_ADD);
+            focusAfter = GetFocus();
+            d.Click(sheet, IDCANCEL);
+        });
+        TableProps::Show(t.edit, true);
+        ExpectNoFailures(d);
+        EXPECT_EQ(focusAfter, add) << "row " << row;
+    }
+    EXPECT_EQ(boxes.boxes.size(), 1u); // the warning, for the indexed field
+}
+
 TEST(TableSheet, AddingAnIndexNamesTheIndexFileAfterTheTable) {
     BoxRecorder boxes;
     SheetDriver d;
@@ -403,7 +480,8 @@ TEST(TableSheet, BrowsingNamesTheTableAndTheIndexFile) {
     EXPECT_TRUE(TableProps::Show(t.edit, true));
     ExpectNoFailures(d);
     EXPECT_EQ(answer.titles, (std::vector<std::string>{"Create new table", "Create index file"}));
-    EXPECT_EQ(answer.starts, (std::vector<std::string>{"C:\\data\\t.KTBL", "..\\data\\t.KX"}));
+    // The index file's default followed the new table name.
+    EXPECT_EQ(answer.starts, (std::vector<std::string>{"C:\\data\\t.KTBL", "copy.KX"}));
     EXPECT_EQ(tableName, "C:\\other\\copy.KTBL");
     // Relative to the table's new folder.
     EXPECT_EQ(indexName, "copy.KX");

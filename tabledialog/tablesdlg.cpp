@@ -1,6 +1,7 @@
 #include "tabledialog/tablesdlg.h"
 
 #include "appframe/vtapp/boxes.h"
+#include "tabledialog/fieldtexts.h"
 #include "tabledialog/tabledialog_ids.h"
 
 TablesDlg::TablesDlg(HINSTANCE instance, const char *templateName) : DDialog(instance, templateName) {}
@@ -60,9 +61,11 @@ void TablesDlg::RowActivated(ItemList &) {}
 bool TablesDlg::ReadNumber(int id, uint32_t &value) {
     if (writingBack)
         return false;
-    BOOL translated = FALSE;
-    UINT number = GetDlgItemInt(Handle(), id, &translated, FALSE);
-    if (!translated) {
+    // Read here rather than with GetDlgItemInt, which under Wine takes "-5" as 4294967291.
+    char text[32] = "";
+    uint32_t number = 0;
+    const bool fits = GetDlgItemTextA(Handle(), id, text, sizeof text) < static_cast<int>(sizeof text) - 1;
+    if (!fits || !ParseUnsignedText(text, number)) {
         writingBack = true; // the write-back's own change notification must not read again
         SetDlgItemInt(Handle(), id, value, FALSE);
         writingBack = false;

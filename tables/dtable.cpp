@@ -1,9 +1,11 @@
 #include "tables/dtable.h"
 
 #include "appframe/vtapp/boxes.h"
+#include "appframe/vtfile/paths.h"
 #include "tables/dtable_fields.h"
 #include "tables/dtable_indexes.h"
 #include "tables/dtable_records.h"
+#include "tables/index_files.h"
 #include "tables/ktbl.h"
 #include "tables/row_journal.h"
 #include "tables/structure_dialog.h"
@@ -12,6 +14,19 @@
 #include <vector>
 
 namespace {
+
+// The copy's box; when a file the copy would create is there already, the box names it (a new table and its index
+// file are only ever created new, whatever code the refusal came with: taken, or open by the source).
+string CopyFailureText(const char *tablePath, const TableStructure &structure) {
+    string text("Unable to create copy table");
+    string taken(tablePath);
+    if (!FileExists(taken.c_str()) && !structure.indexes.empty())
+        taken = IndexFileName(tablePath, structure.links, structure.indexes);
+    if (taken.c_str()[0] && FileExists(taken.c_str()))
+        text = text + ": the file \"" + taken.c_str() + "\" exists";
+    return text;
+}
+
 constexpr uint32_t kStampOffset = 12; // in the information block: change time (8) and change counter (4)
 constexpr uint32_t kCounterOffset = 20;
 constexpr uint32_t kStampSize = 12;
@@ -203,7 +218,9 @@ bool DTable::EditStructure(WindowHandle parent, iref<Table> *out, Table::Records
                                    static_cast<uint32_t>(next.links.size()), next.indexes.data(),
                                    static_cast<uint32_t>(next.indexes.size()));
     if (!copy) {
-        AppErrorBox("Unable to create copy table", nullptr, nullptr, box::KeepNullOwner);
+        const uint32_t error = os::LastError();
+        AppErrorBox(CopyFailureText(params.fileName.c_str(), edited).c_str(), nullptr, nullptr, box::KeepNullOwner);
+        os::SetLastError(error);
         return true;
     }
     if (!source) {

@@ -2,6 +2,7 @@
 
 #include "tables/dtable_index_records.h"
 #include "tables/index_fields.h"
+#include "tables/index_walk.h"
 
 #include <cstring>
 #include <iomanip>
@@ -18,6 +19,7 @@ Index::Index(DTable::IndexesCollection *owner, IndexFile *file, const KTBL_Index
         if (IndexField *field = IndexField::Make(table, entries[i]))
             keyFields.Add(field);
     SetOrdered(new RecordsCollection(this));
+    walk.reset(new IndexWalk(this));
 }
 
 Index::Index(const Index &other)
@@ -26,6 +28,7 @@ Index::Index(const Index &other)
     for (int i = 0; i < other.keyFields.Count(); ++i)
         keyFields.Add(other.keyFields[i]->Copy());
     SetOrdered(new RecordsCollection(this));
+    walk.reset(new IndexWalk(this));
 }
 
 void Index::SetOrdered(RecordsCollection *collection) {
@@ -75,6 +78,8 @@ const uint8_t *Index::RowOf(uint32_t item, int slot) {
             file->Corrupted();
         return static_cast<DTable::Record *>(searchKey.Get())->Buffer().Data();
     }
+    if (heldRows && item >= 1 && item <= heldCount)
+        return heldRows + size_t(item - 1) * table->RecordLength();
     if (header) {
         auto found = rows.find(item);
         if (found != rows.end())
@@ -85,8 +90,12 @@ const uint8_t *Index::RowOf(uint32_t item, int slot) {
     // A number the table does not have is a damaged tree.
     if (item == 0 || !ReadRow(item, row.data()))
         file->Corrupted();
-    if (header && rows.size() < kCachedRows)
+    if (header) {
+        // A walk compares each row with its neighbours: the latest rows are the ones worth keeping.
+        if (rows.size() >= kCachedRows)
+            rows.clear();
         return (rows[item] = row).data();
+    }
     return row.data();
 }
 
@@ -140,6 +149,18 @@ uint32_t Index::ItemAt(uint32_t position) {
     return ref.Root() ? ref.Root()->ItemAt(uint64_t(position) - 1) : kx::kNoItem;
 }
 
+uint32_t Index::WalkItemAt(uint32_t position) {
+    if (position == 0)
+        return kx::kNoItem;
+    RootRef ref(this, false);
+    return ref.Root() ? walk->ItemAt(*ref.Root(), uint64_t(position) - 1) : kx::kNoItem;
+}
+
+void Index::WalkRow(uint32_t position, uint32_t item, const uint8_t *row) {
+    if (position != 0)
+        walk->Row(uint64_t(position) - 1, item, row);
+}
+
 uint32_t Index::ItemCount() {
     RootRef ref(this, false);
     return ref.Root() ? ref.Root()->Desc().itemCount : 0;
@@ -152,12 +173,25 @@ void Index::Check() {
         ref.Header()->Check();
 }
 
+void Index::CheckWithRows(const uint8_t *held, uint32_t n) {
+    RowsInMemory keys(this, held, n);
+    Check();
+}
+
+void Index::CheckIn(CheckWalk &walk) {
+    RootRef ref(this, false);
+    if (ref.Header())
+        ref.Header()->CheckIn(walk);
+}
+
 bool Index::ResetHeader(uint64_t offset) {
     auto *indexFile = static_cast<IndexFile *>(file);
     std::vector<uint8_t> page(file->PageSize(), 0);
     KX_IndexHeader record = {kx::kIndexHeaderSize, id, {0, 0, 0, 0}, 0};
     std::memcpy(page.data(), &record, sizeof record);
     DFile &f = indexFile->File();
+    // Written past the page reads: a copy kept of the page before is stale.
+    indexFile->Forget(static_cast<uint32_t>(offset / file->PageSize()));
     if (offset > uint64_t(INT64_MAX) || f.Seek(static_cast<int64_t>(offset)) != static_cast<int64_t>(offset) ||
         f.Write(page.data(), file->PageSize()) != file->PageSize())
         return false;
@@ -196,13 +230,20 @@ Index::HeaderFrame::~HeaderFrame() {
 }
 
 void Index::HeaderFrame::Check() {
+    CheckWalk walk(file);
+    CheckIn(walk);
+}
+
+void Index::HeaderFrame::CheckIn(CheckWalk &walk) {
     PageFrame::Check();
     iref<DirectoryFrame> r = Root();
     if (!r)
         file->Corrupted();
     if (owner->table->Records()->Count() < r->Desc().itemCount)
         file->Corrupted();
-    r->Check();
+    // An index without a tree has no page to meet yet.
+    if (r->Page() != 0)
+        r->CheckIn(walk);
 }
 
 iref<DirectoryFrame> Index::HeaderFrame::Root() {

@@ -14,6 +14,8 @@
 #include <unordered_map>
 #include <vector>
 
+class IndexWalk;
+
 class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index {
   public:
     class IndexField;
@@ -69,11 +71,38 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     virtual int64_t PositionOfRecord(Table::Record *record);
     // The record number at a 1-based position, kx::kNoItem if there is none.
     virtual uint32_t ItemAt(uint32_t position);
+    // The same for reading in index order: a step of this index's walk, which raises IndexCorrupted for damage it
+    // sees on the way (index_walk.h). WalkRow takes the row then read for that position.
+    uint32_t WalkItemAt(uint32_t position);
+    void WalkRow(uint32_t position, uint32_t item, const uint8_t *row);
     // A record reached from 1-based position p: how 0 the first, 1 `step` back, 2 `step` on, 3 the last; empty
     // when p is not below the item count or the move leaves the index.
     virtual iref<Table::Record> Move(int64_t position, int how, int64_t step);
     // The tree's consistency check: raises IndexCorrupted at the first violation.
     virtual void Check();
+    // The same, with the pages the walk met in other trees: no page may be met twice.
+    void CheckIn(CheckWalk &walk);
+    // The same check comparing keys from rows 1..n held in memory (R bytes each) instead of reading them; for a
+    // caller that holds every row of the table.
+    void CheckWithRows(const uint8_t *heldRows, uint32_t n);
+    // While it lives, comparisons take rows 1..n from `rows` held in memory (R bytes each; none when null)
+    // instead of reading them: for a caller that holds every row of the table and the index file's lock.
+    class RowsInMemory {
+      public:
+        RowsInMemory(Index *index, const uint8_t *rows, uint32_t n) : index(index) {
+            index->heldRows = rows;
+            index->heldCount = rows ? n : 0;
+        }
+        ~RowsInMemory() {
+            index->heldRows = nullptr;
+            index->heldCount = 0;
+        }
+        RowsInMemory(const RowsInMemory &) = delete;
+        RowsInMemory &operator=(const RowsInMemory &) = delete;
+
+      private:
+        Index *index;
+    };
     // Writes an empty header page at `offset` (the reset) and takes offset / P as its header page.
     virtual bool ResetHeader(uint64_t offset);
     string Name() override { return name; }
@@ -134,12 +163,15 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     iref<Table::Record> searchKey;
     ivec<IndexField> keyFields;
     std::unique_ptr<RecordsCollection> ordered;
+    std::unique_ptr<IndexWalk> walk;
 
     // The row bytes of an item (kNoItem: the search key record's), read without a record object; during a tree
     // operation they are kept until it ends. `slot` 0 or 1 keeps both rows of one comparison apart.
     const uint8_t *RowOf(uint32_t item, int slot);
     bool ReadRow(uint32_t item, uint8_t *into);
     static constexpr size_t kCachedRows = 4096;
+    const uint8_t *heldRows = nullptr; // rows 1..heldCount, while a RowsInMemory lives
+    uint32_t heldCount = 0;
     std::unordered_map<uint32_t, std::vector<uint8_t>> rows;
     std::vector<uint8_t> scratch[2];
 };
@@ -153,6 +185,7 @@ class DTable::IndexesCollection::Index::HeaderFrame : public PageFrame {
 
     // The root must be obtainable, the table must hold at least the root's items, and the root's tree is sound.
     void Check() override;
+    void CheckIn(CheckWalk &walk);
     // The root frame. An index without a tree gets an empty root of depth 1: for writing with a page of its own
     // (named by the header from then on); for reading without one, leaving the file as it is.
     virtual iref<DirectoryFrame> Root();

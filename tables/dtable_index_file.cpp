@@ -11,16 +11,23 @@
 #include <vector>
 
 DTable::IndexesCollection::IndexFile::IndexFile(const iref<DFile> &file, const KX_Params &params)
-    : ::IndexFile(params.pageSize, file->Path()), handle(file), dfile(file.Get()), params(params) {}
+    : ::IndexFile(params.pageSize, file->Path()), handle(file), dfile(file.Get()), params(params),
+      cache(params.pageSize, kPageCacheBytes) {}
 
 uint64_t DTable::IndexesCollection::IndexFile::PagePosition(uint32_t page) const { return uint64_t(page) * pageSize; }
 
 bool DTable::IndexesCollection::IndexFile::ReadPage(uint32_t page, void *buffer) {
+    if (nesting > 0 && cache.Get(page, buffer))
+        return true;
     std::memset(buffer, 0, pageSize);
     uint64_t at = PagePosition(page);
     if (at > uint64_t(INT64_MAX) || dfile->Seek(static_cast<int64_t>(at)) != static_cast<int64_t>(at))
         return false;
-    return dfile->Read(buffer, pageSize) > 0;
+    uint32_t got = dfile->Read(buffer, pageSize);
+    // A page cut short by the file's end is read again each time, as it was.
+    if (nesting > 0 && got == pageSize)
+        cache.Put(page, buffer);
+    return got > 0;
 }
 
 bool DTable::IndexesCollection::IndexFile::WritePage(uint32_t page, const void *buffer) {
@@ -30,7 +37,12 @@ bool DTable::IndexesCollection::IndexFile::WritePage(uint32_t page, const void *
     if (page == 0 || page >= params.pageCount || size < 0 || at > uint64_t(size) ||
         dfile->Seek(static_cast<int64_t>(at)) != static_cast<int64_t>(at))
         return false;
-    return dfile->Write(buffer, pageSize) > 0;
+    // Whatever a failed or short write left in the file is read from it again.
+    cache.Drop(page);
+    uint32_t written = dfile->Write(buffer, pageSize);
+    if (written == pageSize && nesting > 0)
+        cache.Put(page, buffer);
+    return written > 0;
 }
 
 uint32_t DTable::IndexesCollection::IndexFile::PagesInFile() {
@@ -45,25 +57,34 @@ bool DTable::IndexesCollection::IndexFile::Reserved(uint32_t page) const {
     return page < kx::HeaderPages(pageSize, params.size) || page - params.firstIndexPage < params.indexCount;
 }
 
+void DTable::IndexesCollection::IndexFile::CheckForWriting() {
+    int64_t size = dfile->Size();
+    // A file shorter than its count, or ending inside a page, has lost pages the trees may name.
+    if (size < 0 || PagePosition(params.pageCount) > uint64_t(size) || uint64_t(size) % pageSize != 0)
+        Corrupted();
+    freeList.Verify(*this, params, uint64_t(size));
+}
+
 uint32_t DTable::IndexesCollection::IndexFile::AllocatePage(PageFrame *frame) {
     int64_t size = dfile->Size();
+    if (size < 0)
+        Corrupted();
     uint32_t page;
-    // A list whose head is a header page is no list: such a page is never free.
-    if (uint64_t(params.freeListHead) * pageSize >= uint64_t(size) || Reserved(params.freeListHead)) {
+    if (kx_free::EndsList(params.freeListHead, params, uint64_t(size))) {
         // The count lies beyond the end only in a damaged file; the last number cannot grow.
         if (PagePosition(params.pageCount) > uint64_t(size) || params.pageCount == 0xFFFFFFFFu)
             Corrupted();
         page = params.pageCount;
         params.pageCount = params.freeListHead = page + 1;
-        dfile->Truncate(size + pageSize);
+        // A page already past the count (an allocation cut short before its count was written) is reused.
+        uint64_t end = PagePosition(page + 1);
+        if (end > uint64_t(size))
+            dfile->Truncate(static_cast<int64_t>(end));
     } else {
-        std::vector<uint8_t> scratch(pageSize, 0);
-        page = params.freeListHead;
-        ReadPage(page, scratch.data());
+        // Never a page the list cannot vouch for: a damaged list stops the writer here.
         uint32_t next;
-        std::memcpy(&next, scratch.data(), 4);
-        // A page naming itself would be handed out twice.
-        params.freeListHead = next == page ? params.pageCount : next;
+        page = freeList.Take(*this, params, uint64_t(size), &next);
+        params.freeListHead = next;
     }
     paramsChanged = true;
     if (frame)
@@ -75,14 +96,17 @@ void DTable::IndexesCollection::IndexFile::FreePage(uint32_t page) {
     if (page >= params.pageCount || Reserved(page))
         return;
     if (page == params.pageCount - 1) {
+        // Pages past the count go with it.
         int64_t size = dfile->Size();
         if (size >= 0 && PagePosition(page) < uint64_t(size))
             dfile->Truncate(static_cast<int64_t>(PagePosition(page)));
+        cache.Drop(page);
         params.pageCount -= 1;
     } else {
         std::vector<uint8_t> zeros(pageSize, 0);
         std::memcpy(zeros.data(), &params.freeListHead, 4);
         WritePage(page, zeros.data());
+        freeList.Given(page, params.freeListHead);
         params.freeListHead = page;
     }
     paramsChanged = true;
@@ -97,6 +121,8 @@ bool DTable::IndexesCollection::IndexFile::Lock(bool write) {
     }
     nesting = 1;
     forWriting = write;
+    // Another process may have written the file since this one last held the lock.
+    cache.Clear();
     KX_Params fresh;
     // The parameters and the maintenance mark after them in one read; a file that ends after the parameters
     // has no mark.
@@ -155,6 +181,7 @@ bool DTable::IndexesCollection::IndexFile::Unlock() {
         return false;
     if (--nesting > 0)
         return true;
+    cache.Clear();
     // A mark whose maintenance did not end stays for the next writer.
     bool clearMark = markWritten && settled;
     markWritten = settled = false;
@@ -189,6 +216,7 @@ uint32_t DTable::IndexesCollection::IndexFile::Reset(uint32_t indexCount) {
     uint32_t h = kx::HeaderPages(pageSize);
     KX_Params fresh = {kx::kParamsSize, old.structureVersion, kx::kFormatVersion, pageSize,
                        h + indexCount,  h + indexCount,       indexCount,         h};
+    cache.Clear();
     std::vector<uint8_t> header = IndexFileHeader(fresh);
     // The maintenance mark (or its zeros) is written with the fresh header; the old pages stay until the index
     // header pages are written again (ResetFile cuts the file then), so that a kill part-way leaves a file that
@@ -200,6 +228,7 @@ uint32_t DTable::IndexesCollection::IndexFile::Reset(uint32_t indexCount) {
     if (dfile->Write(header.data(), static_cast<uint32_t>(header.size())) != header.size())
         ThrowIOFailure();
     params = fresh;
+    freeList.Forget();
     // Written by the last unlock as well, so the file and the cache agree whoever reads first.
     paramsChanged = true;
     return h;

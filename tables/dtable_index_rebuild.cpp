@@ -9,12 +9,10 @@
 #include "tables/indexing/items_array_frame.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
 #include <vector>
-
-namespace {
-// Rows beyond this many bytes are rebuilt record by record rather than held in memory.
-constexpr uint64_t kMaxBulkBytes = uint64_t(512) << 20;
-} // namespace
 
 void DTable::IndexesCollection::Index::BuildTree(const std::vector<uint32_t> &items) {
     // An empty index keeps no tree, as after a record-by-record rebuild of no records.
@@ -69,53 +67,126 @@ bool DTable::IndexesCollection::RebuildInMemory() {
     // With two Unique indexes a record left out by one is missing from the other too: kept record by record.
     if (uniques > 1)
         return false;
-    uint32_t n = table->Records()->Count();
-    const uint32_t r = table->RecordLength();
-    if (uint64_t(n) * r > kMaxBulkBytes)
+    std::vector<uint8_t> rows;
+    if (!ReadRows(rows, 0))
         return false;
-    std::vector<uint8_t> rows(size_t(n) * r);
-    if (n > 0) {
-        iref<FileLocker> lock = table->LockRecords(1, DFile::kToTheEnd);
-        if (!table->LockHeld(lock))
-            return false;
-        int64_t at = static_cast<int64_t>(table->RecordPosition(1));
-        if (table->File().Seek(at) != at)
-            return false;
-        // A file that shrank meanwhile: the rows read are the table.
-        uint32_t got = table->File().Read(rows.data(), static_cast<uint32_t>(rows.size()));
-        n = got / r;
+    uint32_t n = static_cast<uint32_t>(rows.size() / table->RecordLength());
+    SortedRows sorted = SortRows(rows.data(), n);
+    BuildTrees(sorted, n + 1);
+    return true;
+}
+
+using Index = DTable::IndexesCollection::Index;
+
+namespace {
+
+// The sort keys of one text key field for rows 1..n, made once per row: comparing two keys' bytes costs less
+// than comparing the texts (on Windows each comparison is a locale-aware call).
+class TextKeys {
+  public:
+    // Empty (Usable() false) when some row's key could not be made.
+    TextKeys(Index::TextIndexField &field, const uint8_t *rows, uint32_t n, uint32_t r)
+        : descending(field.Descending()) {
+        spans.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            size_t at = bytes.size();
+            if (!field.AppendSortKey(rows + size_t(i) * r + field.Offset(), bytes)) {
+                spans.clear();
+                bytes.clear();
+                return;
+            }
+            spans.push_back({at, bytes.size() - at});
+        }
+        usable = true;
     }
-    auto order = [&rows, r](Index &index) {
-        return [&rows, r, &index](uint32_t a, uint32_t b) {
-            const uint8_t *x = rows.data() + size_t(a - 1) * r, *y = rows.data() + size_t(b - 1) * r;
+    bool Usable() const { return usable; }
+    // The order of rows a and b (1-based) on this field.
+    int Compare(uint32_t a, uint32_t b) const {
+        const Span &x = spans[a - 1], &y = spans[b - 1];
+        int c = std::memcmp(bytes.data() + x.at, bytes.data() + y.at, std::min(x.length, y.length));
+        if (c == 0)
+            c = x.length < y.length ? -1 : x.length > y.length ? 1 : 0;
+        else
+            c = c < 0 ? -1 : 1;
+        return descending ? -c : c;
+    }
+
+  private:
+    struct Span {
+        size_t at, length;
+    };
+    std::string bytes;
+    std::vector<Span> spans;
+    bool descending;
+    bool usable = false;
+};
+
+} // namespace
+
+DTable::IndexesCollection::SortedRows DTable::IndexesCollection::SortRows(const uint8_t *rows, uint32_t n) {
+    const uint32_t r = table->RecordLength();
+    SortedRows s;
+    std::vector<uint32_t> all(n);
+    for (uint32_t i = 0; i < n; ++i)
+        all[i] = i + 1;
+    s.items.assign(IndexCount(), all);
+    s.left.assign(size_t(n) + 1, false);
+    for (uint32_t i = 0; i < IndexCount(); ++i) {
+        Index &index = IndexAt(i);
+        std::vector<std::unique_ptr<TextKeys>> keys(index.KeyFieldCount());
+        for (uint32_t k = 0; k < index.KeyFieldCount(); ++k)
+            if (auto *text = dynamic_cast<Index::TextIndexField *>(&index.KeyField(k))) {
+                keys[k].reset(new TextKeys(*text, rows, n, r));
+                if (!keys[k]->Usable())
+                    keys[k].reset();
+            }
+        auto compare = [rows, r, &index, &keys](uint32_t a, uint32_t b) {
+            const uint8_t *x = rows + size_t(a - 1) * r, *y = rows + size_t(b - 1) * r;
             for (uint32_t k = 0; k < index.KeyFieldCount(); ++k) {
                 Index::IndexField &f = index.KeyField(k);
-                int c = f.Compare(x + f.Offset(), y + f.Offset());
+                int c = keys[k] ? keys[k]->Compare(a, b) : f.Compare(x + f.Offset(), y + f.Offset());
                 if (c != 0)
                     return c;
             }
             return 0;
         };
-    };
-    std::vector<uint32_t> all(n);
-    for (uint32_t i = 0; i < n; ++i)
-        all[i] = i + 1;
-    std::vector<std::vector<uint32_t>> sorted(IndexCount(), all);
-    std::vector<bool> left(size_t(n) + 1, false);
-    for (uint32_t i = 0; i < IndexCount(); ++i) {
-        auto compare = order(IndexAt(i));
         // Stable: equal keys keep the record-number order that breaks their ties.
-        std::stable_sort(sorted[i].begin(), sorted[i].end(),
+        std::stable_sort(s.items[i].begin(), s.items[i].end(),
                          [&compare](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
-        if (IndexAt(i).IsUnique())
-            for (size_t k = 1; k < sorted[i].size(); ++k)
-                if (compare(sorted[i][k - 1], sorted[i][k]) == 0)
-                    left[sorted[i][k]] = true;
+        if (index.IsUnique())
+            for (size_t k = 1; k < s.items[i].size(); ++k)
+                if (compare(s.items[i][k - 1], s.items[i][k]) == 0)
+                    s.left[s.items[i][k]] = true;
     }
+    return s;
+}
+
+void DTable::IndexesCollection::BuildTrees(SortedRows &sorted, uint32_t limit) {
     for (uint32_t i = 0; i < IndexCount(); ++i) {
-        std::vector<uint32_t> &items = sorted[i];
-        items.erase(std::remove_if(items.begin(), items.end(), [&left](uint32_t x) { return left[x]; }), items.end());
+        std::vector<uint32_t> &items = sorted.items[i];
+        items.erase(std::remove_if(items.begin(), items.end(),
+                                   [&sorted, limit](uint32_t x) { return x >= limit || sorted.left[x]; }),
+                    items.end());
         IndexAt(i).BuildTree(items);
     }
+}
+
+bool DTable::IndexesCollection::ReadRows(std::vector<uint8_t> &rows, uint64_t more) {
+    uint32_t n = table->Records()->Count();
+    const uint32_t r = table->RecordLength();
+    if ((uint64_t(n) + more) * r > kMaxBulkBytes)
+        return false;
+    rows.assign(size_t(n) * r, 0);
+    if (n == 0)
+        return true;
+    iref<FileLocker> lock = table->LockRecords(1, DFile::kToTheEnd);
+    if (!table->LockHeld(lock))
+        return false;
+    int64_t at = static_cast<int64_t>(table->RecordPosition(1));
+    if (table->File().Seek(at) != at)
+        return false;
+    // A file that shrank meanwhile: the rows read are the table.
+    uint32_t got = table->File().Read(rows.data(), static_cast<uint32_t>(rows.size()));
+    rows.resize(size_t(got / r) * r);
     return true;
 }

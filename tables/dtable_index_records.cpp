@@ -36,7 +36,7 @@ iref<Table::Record> Index::RecordsCollection::Convert(Table::Record *record) {
 iref<RecordsLocator> Index::RecordsCollection::Locator() { return iref<RecordsLocator>(new IndexLocator(*index)); }
 
 iref<Table::Record> Index::RecordsCollection::MakeRecord(uint32_t position, bool isNew) {
-    return MakeShared<Table::Record, Index::Record>(this, position, index->ItemAt(position), isNew);
+    return MakeShared<Table::Record, Index::Record>(this, position, index->WalkItemAt(position), isNew);
 }
 
 bool Index::RecordsCollection::Erase(DTable::Record *record) { return index->Collection()->RemoveAll(record); }
@@ -53,6 +53,14 @@ uint32_t Index::Record::IndexPosition() {
             position = static_cast<uint32_t>(p);
     }
     return position;
+}
+
+bool Index::Record::Read() {
+    if (!DTable::Record::Read())
+        return false;
+    if (!isNew && position != kUnknown && number != kx::kNoItem)
+        index->WalkRow(position, number, buffer.Data());
+    return true;
 }
 
 bool Index::Record::Seek() {
@@ -189,7 +197,7 @@ iref<Table::Record> IndexRange::RecordsCollection::MakeRecord(uint32_t position,
         if (start > 0)
             at = static_cast<uint32_t>(std::min<uint64_t>(uint64_t(position) + uint64_t(start) - 1, 0xFFFFFFFEu));
     }
-    return MakeShared<Table::Record, IndexRange::Record>(this, range, position, at, range->Index::ItemAt(at), isNew);
+    return MakeShared<Table::Record, IndexRange::Record>(this, range, position, at, range->WalkItemAt(at), isNew);
 }
 
 bool IndexRange::Record::Store() {

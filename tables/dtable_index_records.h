@@ -32,6 +32,8 @@ class DTable::IndexesCollection::Index::Record : public DTable::Record {
     static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 
     Record(RecordsCollection *collection, uint32_t position, uint32_t number, bool isNew);
+    // A row read in index order is a step of the index's walk, which it may find out of order.
+    bool Read() override;
     bool Seek() override;
     // A stored key may have moved the record: its position is looked up again when next asked for.
     bool Store() override;

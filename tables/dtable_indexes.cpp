@@ -2,6 +2,7 @@
 
 #include "tables/dtable_index.h"
 #include "tables/dtable_records.h"
+#include "tables/index_page_ledger.h"
 
 #include <cstring>
 
@@ -95,8 +96,14 @@ void DTable::IndexesCollection::Check() {
     iref<IndexFile::HdrRef> lock = LockFile(false);
     if (!lock || !lock->Succeeded())
         return;
+    // One walk over every tree: a page may belong to one tree only.
+    CheckWalk walk(file.Get());
     for (uint32_t i = 0; i < IndexCount(); ++i)
-        IndexAt(i).Check();
+        IndexAt(i).CheckIn(walk);
+    IndexPageLedger ledger(*file);
+    ledger.Audit(&walk.Pages());
+    if (ledger.Damaged())
+        file->Corrupted();
 }
 
 bool DTable::IndexesCollection::CheckKeys(DTable::Record *record, std::vector<int64_t> *positions) {
@@ -212,6 +219,7 @@ bool DTable::IndexesCollection::RemoveAll(DTable::Record *record) {
     iref<IndexFile::HdrRef> lock = LockFile(true);
     if (!lock || !lock->Succeeded())
         return false;
+    file->CheckForWriting();
     bool ok = true;
     for (uint32_t i = 0; i < IndexCount(); ++i)
         if (!IndexAt(i).Remove(record))

@@ -3,7 +3,9 @@
 // one of the table's index descriptors. The index objects give the trees their order (dtable_index.h).
 #include "tables/dfile.h"
 #include "tables/dtable.h"
+#include "tables/index_free_list.h"
 #include "tables/indexing/index_frame.h"
+#include "tables/indexing/page_cache.h"
 #include "tables/ktbl_file.h"
 
 #include <cstdint>
@@ -62,6 +64,11 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         virtual iref<FileLocker> FileLock(bool forWriting);
         uint32_t PagesInFile() override;
 
+        // Before a writer changes anything: the file holds every page it counts, as whole pages, and its free list
+        // is sound; raises IndexCorrupted otherwise. Pages past the count (left by an allocation cut short before
+        // the count was written) are no damage: the next allocation reuses them. REQUIRES: the lock held.
+        void CheckForWriting();
+
         // Steps of the reset before a rebuild: a fresh header for `indexCount` indexes and an empty file behind it;
         // the cached parameters take the new values. Returns the first index header page; the index objects write
         // their header pages. REQUIRES: the lock held for writing.
@@ -74,6 +81,12 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         void BeginMaintenance();
         void EndMaintenance();
         bool Stale() const { return stale; }
+        // Pages read or written while the lock is held are kept (up to kPageCacheBytes) until the outermost
+        // lock is given up: no other process writes the file while this one holds its lock.
+        static constexpr uint64_t kPageCacheBytes = uint64_t(4) << 20;
+        const PageCache &Cache() const { return cache; }
+        // Forgets a page written past ReadPage and WritePage (straight through the file).
+        void Forget(uint32_t page) { cache.Drop(page); }
 
         // The cached parameter block: valid while the lock is held.
         const KX_Params &Params() const { return params; }
@@ -94,6 +107,8 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         iref<FileLocker> lock;
         bool forWriting = false;
         bool stale = false, markWritten = false, settled = false;
+        PageCache cache;
+        IndexFreeList freeList;
     };
 
     class Index;
@@ -131,6 +146,23 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     // one record number out of every index (whatever its key now reads).
     bool RenumberAll(uint32_t from, int64_t delta);
     bool RemoveItemAll(uint32_t item);
+
+    // Rows beyond this many bytes are not held in memory: rebuilds and bulk appends go record by record.
+    static constexpr uint64_t kMaxBulkBytes = uint64_t(512) << 20;
+    // Reads every row of the table into `rows` (whole records); false when the lock fails or the rows and `more`
+    // rows after them would exceed kMaxBulkBytes.
+    bool ReadRows(std::vector<uint8_t> &rows, uint64_t more);
+    // Rows 1..n held in memory (R bytes each), sorted by every index's key: the record numbers per index, equal
+    // keys in record-number order, and the records a Unique index leaves out (those whose key an earlier record
+    // holds; the first of a key wins).
+    struct SortedRows {
+        std::vector<std::vector<uint32_t>> items;
+        std::vector<bool> left; // by record number
+    };
+    SortedRows SortRows(const uint8_t *rows, uint32_t n);
+    // Writes each index's tree from `sorted`: the records below `limit` that no Unique index leaves out.
+    // REQUIRES: the file reset, its lock held for writing.
+    void BuildTrees(SortedRows &sorted, uint32_t limit);
 
     // Delete-on-close of the index file; returns the previous value, false without an index file.
     bool SetTemporary(bool temporary);

@@ -109,6 +109,9 @@ bool DTable::Record::Store() {
     // Stored past a failed lock, the record would be missing from every index.
     if (header && !maintained)
         return Fail(ktbl::kErrorNotPositioned);
+    // A damaged index file stops the store before it writes anything.
+    if (maintained)
+        indexes.FileObject()->CheckForWriting();
     std::vector<int64_t> positions;
     if (maintained && !indexes.CheckKeys(this, &positions))
         return Fail(LastRecordError() ? LastRecordError() : ktbl::kErrorNotPositioned);
@@ -410,6 +413,7 @@ bool DTable::RecordsCollection::Erase(DTable::Record *record) {
     if (header) {
         if (n == 0 || n > Count())
             return false;
+        indexes.FileObject()->CheckForWriting();
         recovery.Arm();
         indexes.RemoveItemAll(n);
     }

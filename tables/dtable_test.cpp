@@ -314,7 +314,7 @@ TEST(EditStructure, CancelAndFailedCopy) {
     EXPECT_TRUE(table->EditStructure(nullptr, &copy, table->Records(), true));
     EXPECT_FALSE(copy);
     ASSERT_EQ(boxes.boxes.size(), 1u);
-    EXPECT_EQ(boxes.boxes[0].text, "Unable to create copy table");
+    EXPECT_EQ(boxes.boxes[0].text, std::string("Unable to create copy table: the file \"") + source.path + "\" exists");
     EXPECT_EQ(boxes.boxes[0].owner, nullptr);
 }
 

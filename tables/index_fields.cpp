@@ -32,6 +32,32 @@ std::string TextOf(const uint8_t *p, uint32_t length) {
     return std::string(s, nul ? static_cast<size_t>(static_cast<const char *>(nul) - s) : length);
 }
 
+// A field's text as a terminated string: the field's own bytes when a NUL ends the text inside it, else a copy
+// (on the stack for the usual lengths).
+class Terminated {
+  public:
+    Terminated(const uint8_t *p, uint32_t length) : text(reinterpret_cast<const char *>(p)) {
+        if (std::memchr(p, 0, length))
+            return;
+        if (length < sizeof small) {
+            std::memcpy(small, p, length);
+            small[length] = '\0';
+            text = small;
+        } else {
+            large.assign(text, length);
+            text = large.c_str();
+        }
+    }
+    Terminated(const Terminated &) = delete;
+    Terminated &operator=(const Terminated &) = delete;
+    const char *Text() const { return text; }
+
+  private:
+    const char *text;
+    char small[256];
+    std::string large;
+};
+
 // Floating-point keys in one total order: numbers by value (equal infinities equal, -0 equal to 0), then every
 // NaN, all equal to each other. Otherwise NaNs and equal infinities would compare below everything both ways and
 // a tree holding them could be neither searched nor checked.
@@ -83,8 +109,10 @@ IndexFieldBase *IndexFieldBase::Make(DTable *table, const KTBL_IndexField &entry
 // value, and sorts accented letters (bytes above 127) beside their base letters; natively those compare by byte.
 // An index file built on one platform can therefore be out of order on the other for such texts.
 int DTable::IndexesCollection::Index::TextIndexField::Compare(const uint8_t *a, const uint8_t *b) {
-    std::string x = TextOf(a, Length()), y = TextOf(b, Length());
-    int c = ignoreCase ? TextCompareIgnoringCase(x.c_str(), y.c_str()) : TextCompare(x.c_str(), y.c_str());
+    // A text that ends before the field does is compared where it lies; only one filling the field is copied
+    // to be terminated.
+    Terminated x(a, Length()), y(b, Length());
+    int c = ignoreCase ? TextCompareIgnoringCase(x.Text(), y.Text()) : TextCompare(x.Text(), y.Text());
     if (!descending)
         return c;
     return c == 0 ? 0 : c > 0 ? -1 : 1;
@@ -99,6 +127,12 @@ void DTable::IndexesCollection::Index::TextIndexField::Print(std::ostream &out, 
         out << ch;
     }
     out << '\'';
+}
+
+bool DTable::IndexesCollection::Index::TextIndexField::AppendSortKey(const uint8_t *value, std::string &out) {
+    const void *nul = std::memchr(value, 0, Length());
+    size_t n = nul ? static_cast<size_t>(static_cast<const uint8_t *>(nul) - value) : Length();
+    return AppendTextSortKey(reinterpret_cast<const char *>(value), n, ignoreCase != 0, out);
 }
 
 uint32_t DTable::IndexesCollection::Index::TextIndexField::Flags() {

@@ -42,6 +42,10 @@ class DTable::IndexesCollection::Index::TextIndexField : public IndexField {
     TextIndexField(const iref<Table::Field> &field, uint64_t offset, bool descending, bool ignoreCase)
         : IndexField(field, offset, descending), ignoreCase(ignoreCase) {}
     int Compare(const uint8_t *a, const uint8_t *b) override;
+    // Appends the text's sort key (AppendTextSortKey): keys compare as Compare compares ascending; false when
+    // none could be made.
+    bool AppendSortKey(const uint8_t *value, std::string &out);
+    bool Descending() const { return descending != 0; }
     // Between apostrophes, each apostrophe doubled.
     void Print(std::ostream &out, const uint8_t *value) override;
     // Adds 0x100 when case is ignored.

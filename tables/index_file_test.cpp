@@ -1,6 +1,7 @@
 #include "tables/index_files.h"
 
 #include "appframe/vtapp/boxrecorder.h"
+#include "appframe/vtfile/fileexceptions.h"
 #include "appframe/vtfile/paths.h"
 #include "tables/index_testing.h"
 #include "tables/ktbl.h"
@@ -308,21 +309,39 @@ TEST(IndexFile, AllocatesFromTheEndAndFromTheFreeList) {
     EXPECT_EQ(bytes.size(), 4u * 2048);
 }
 
-TEST(IndexFile, DamagedFreeListsNeverHandOutHeaderPagesOrOnePageTwice) {
+TEST(IndexFile, DamagedFreeListsStopTheAllocatorInsteadOfHandingOutAPage) {
     KeyedTable t({ktbl_testing::Field(1, "Key", ktbl::kNumber, 4, ktbl::kNumberInteger)}, {{5, "ByKey", 0, {0}}});
     ASSERT_TRUE(t.table);
     auto &f = t.File();
     ASSERT_TRUE(f.Lock(true));
-    for (int i = 0; i < 3; ++i)
-        f.AllocatePage(nullptr); // pages 2, 3, 4
+    for (int i = 0; i < 4; ++i)
+        f.AllocatePage(nullptr); // pages 2, 3, 4, 5
     f.FreePage(3);
     index_testing::TreeWriter w(f);
-    w.Poke(3, 0, 3); // the free page names itself
+    struct Case {
+        const char *what;
+        uint32_t page, link;
+    } cases[] = {
+        {"a page naming itself", 3, 3}, {"a link to the index header page", 3, 1}, {"a link to the file header", 3, 0}};
+    for (const Case &c : cases) {
+        w.Poke(c.page, 0, c.link);
+        EXPECT_THROW(f.AllocatePage(nullptr), IndexCorrupted) << c.what;
+        EXPECT_EQ(f.Params().freeListHead, 3u) << c.what << ": nothing taken";
+    }
+    // A loop over two pages: 3 -> 4 -> 3.
+    f.FreePage(4);
+    w.Poke(3, 0, 4);
+    EXPECT_THROW(f.AllocatePage(nullptr), IndexCorrupted) << "a loop";
+    // A head on a page that holds data (a live tree page).
+    w.Poke(4, 0, 6);
+    w.Poke(4, 8, 77);
+    EXPECT_THROW(f.AllocatePage(nullptr), IndexCorrupted) << "a page that is not free";
+    // Mended, the list hands out its pages once each, then the file grows.
+    w.Poke(4, 8, 0);
+    w.Poke(4, 0, 3);
+    w.Poke(3, 0, 6);
+    EXPECT_EQ(f.AllocatePage(nullptr), 4u);
     EXPECT_EQ(f.AllocatePage(nullptr), 3u);
-    EXPECT_EQ(f.AllocatePage(nullptr), 5u);
-    f.FreePage(2);
-    w.Poke(2, 0, 1); // the next free page is the index header page
-    EXPECT_EQ(f.AllocatePage(nullptr), 2u);
     EXPECT_EQ(f.AllocatePage(nullptr), 6u);
     ASSERT_TRUE(f.Unlock());
 }
@@ -349,6 +368,41 @@ TEST(IndexFile, NestedLockCachesTheParametersUntilTheLastUnlock) {
     WriteAll(t.IndexPath(), bytes);
     ASSERT_TRUE(f.Lock(true));
     EXPECT_EQ(f.AllocatePage(nullptr), 9u);
+    ASSERT_TRUE(f.Unlock());
+}
+
+// While the lock is held a page is read from the file once, however many operations look at it; the next
+// outermost lock reads again what another writer may have changed in between.
+TEST(IndexFile, PagesAreReadOncePerLockAndAgainAfterIt) {
+    KeyedTable t({ktbl_testing::Field(1, "Key", ktbl::kNumber, 4, ktbl::kNumberInteger)}, {{5, "ByKey", 0, {0}}});
+    ASSERT_TRUE(t.table);
+    for (int32_t k = 0; k < 2000; ++k)
+        ASSERT_NE(t.AppendValue(1, k), 0u);
+    auto &f = t.File();
+    auto &index = t.Index();
+    ASSERT_TRUE(f.Lock(false));
+    uint64_t reads = os::FileCalls(os::FileCall::ReadFile);
+    for (uint32_t p = 1; p <= 2000; p += 7)
+        ASSERT_EQ(index.ItemAt(p), p);
+    // The header page, the root and the four leaves.
+    EXPECT_EQ(os::FileCalls(os::FileCall::ReadFile) - reads, 6u);
+    EXPECT_EQ(f.Cache().Pages(), 6u);
+    ASSERT_TRUE(f.Unlock());
+    EXPECT_EQ(f.Cache().Pages(), 0u) << "nothing kept without the lock";
+
+    // Another writer (here straight into the file) changes the first leaf between two locks.
+    std::vector<uint8_t> bytes = ReadAll(t.IndexPath());
+    ASSERT_TRUE(f.Lock(false));
+    KX_IndexHeader header;
+    std::memcpy(&header, bytes.data() + 2048, sizeof header);
+    ASSERT_EQ(index.ItemAt(1), 1u);
+    ASSERT_TRUE(f.Unlock());
+    KX_PageDesc leaf;
+    std::memcpy(&leaf, bytes.data() + uint64_t(header.root.page) * 2048, sizeof leaf);
+    SetU32(bytes, uint64_t(leaf.page) * 2048, 77);
+    WriteAll(t.IndexPath(), bytes);
+    ASSERT_TRUE(f.Lock(false));
+    EXPECT_EQ(index.ItemAt(1), 77u);
     ASSERT_TRUE(f.Unlock());
 }
 

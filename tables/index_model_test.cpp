@@ -3,6 +3,7 @@
 // that splits, redistribution, compaction and root growth all happen. After every step the engine's check
 // passes, the independent reader accounts for every page of the index file, and each index lists exactly the
 // records a sorted reference lists, in the same order.
+#include "appframe/vtfile/fileexceptions.h"
 #include "appframe/vtfile/paths.h"
 #include "tables/dtable.h"
 #include "tables/dtable_index.h"
@@ -195,6 +196,48 @@ TEST(IndexModel, RandomStepsKeepEveryIndexExact) {
     }
 }
 
+// Many stores in scrambled, rising and falling key order make wide directories whose children are placed over
+// and over; every shape they leave is a sound tree the independent reader reads in key order. By hand, larger:
+// KX_STORES=1000000 KX_STORES_PAGE=2048.
+TEST(IndexModel, TreesBuiltByManyStoresAreSoundAndInOrder) {
+#ifdef _WIN32
+    uint32_t stores = 3000; // every lock is a round trip to the Wine server
+#else
+    uint32_t stores = 20000;
+#endif
+    uint32_t page = 128;
+    if (const char *s = std::getenv("KX_STORES"))
+        stores = static_cast<uint32_t>(std::strtoul(s, nullptr, 10));
+    if (const char *s = std::getenv("KX_STORES_PAGE"))
+        page = static_cast<uint32_t>(std::strtoul(s, nullptr, 10));
+    ModelTable t(page);
+    ASSERT_TRUE(t.table);
+    Table::RecordsCollection *records = t.table->Records();
+    Model model;
+    int n = static_cast<int>(stores);
+    for (int i = 0; i < n; ++i) {
+        int a;
+        if (i < n / 2)
+            a = static_cast<int>((int64_t(i) * 7919) % n); // scrambled
+        else if (i < 3 * n / 4)
+            a = n + i; // rising past every key
+        else
+            a = -i; // falling below every key
+        int b = (a % 97 + 97) % 97;
+        iref<Table::Record> r = records->Append();
+        ASSERT_TRUE(SetKey(*r, a, b));
+        ASSERT_TRUE(r->Store()) << "row " << i;
+        model.rows.push_back({a, b, true});
+    }
+    ASSERT_NO_THROW(t.table->Indexes()->Check());
+    kx_audit::Audit audit = kx_audit::Check(FileBytes(t.IndexPath()));
+    ASSERT_EQ(audit.error, "");
+    ASSERT_EQ(audit.items.size(), 2u);
+    EXPECT_EQ(audit.items[0], model.ByAB());
+    EXPECT_EQ(audit.items[1], model.ByB());
+    EXPECT_EQ(audit.freePages, 0u) << "stores alone give no page back";
+}
+
 std::string IndexProbe() {
     std::string self = os::ModulePath(nullptr);
     size_t cut = self.find_last_of("/\\");
@@ -236,6 +279,46 @@ TEST(IndexModel, ProcessesStoringAtOnceKeepEveryIndexExact) {
     ASSERT_EQ(audit.items.size(), 2u);
     EXPECT_EQ(audit.items[0], model.ByAB());
     EXPECT_EQ(audit.items[1], model.ByB());
+}
+
+// Reading in index order while other processes store: what a walk sees change between its steps is looked at
+// again under one lock and is no damage; each walk ends with every position read once.
+TEST(IndexModel, WalksInIndexOrderWhileProcessesStoreSeeNoDamage) {
+#ifdef _WIN32
+    const int writers = 2, each = 150;
+#else
+    const int writers = 3, each = 1500;
+#endif
+    ModelTable t(128);
+    ASSERT_TRUE(t.table);
+    std::vector<os::Handle> probes;
+    for (int w = 1; w <= writers; ++w)
+        probes.push_back(
+            os::StartProcess({IndexProbe(), "store", t.temp.path, std::to_string(w), std::to_string(each)}));
+    std::vector<bool> ended(probes.size(), false);
+    size_t left = probes.size();
+    uint32_t walks = 0;
+    while (left > 0) {
+        for (uint32_t ordinal : {1u, 2u}) {
+            iref<Table::Index> index = t.table->Indexes()->Item(ordinal);
+            try {
+                for (iref<Table::Record> r = index->Records()->First(); r; r = r->Next()) {
+                }
+            } catch (const IndexCorrupted &) {
+                ADD_FAILURE() << "a walk of index " << ordinal << " took stores for damage";
+            }
+        }
+        ++walks;
+        for (size_t i = 0; i < probes.size(); ++i) {
+            uint32_t code = 0xDEAD;
+            if (!ended[i] && os::WaitProcess(probes[i], walks > 20000 ? 600000 : 0, &code)) {
+                ended[i] = true;
+                --left;
+                EXPECT_EQ(code, 0u);
+            }
+        }
+    }
+    ASSERT_NO_THROW(t.table->Indexes()->Check());
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // by moving items among their siblings or by a one-entry directory split, packing after a leaf empties, the root
 // that never shrinks; and what stores, rebuilds and the opener do with the indexes.
 #include "appframe/vtapp/boxrecorder.h"
+#include "foundation/text.h"
 #include "tables/dtable.h"
 #include "tables/dtable_index.h"
 #include "tables/dtable_indexes.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -96,13 +98,13 @@ TEST(IndexUpdate, InsertIntoTheMiddleOfAFullLeafMovesTheRestToTheNewLeaf) {
     EXPECT_EQ(t.Audit().error, "");
 }
 
-TEST(IndexUpdate, AFullDirectoryMovesItemsIntoSiblingsWithRoom) {
+TEST(IndexUpdate, AFullDirectoryMovesItemsIntoNeighbouringSiblingsWithRoom) {
     ShapeTable t(128);
     ASSERT_TRUE(t.table);
     t.AddRange(1, 256); // eight full leaves: the root is full
-    for (uint32_t item = 1; item <= 5; ++item)
+    for (uint32_t item = 193; item <= 197; ++item)
         ASSERT_TRUE(t.Index().RemoveItem(item));
-    ASSERT_EQ(t.Counts(), (std::vector<uint32_t>{27, 32, 32, 32, 32, 32, 32, 32}));
+    ASSERT_EQ(t.Counts(), (std::vector<uint32_t>{32, 32, 32, 32, 32, 32, 27, 32}));
     ASSERT_EQ(t.Add(1000), 257u);
     ShapeTable::Shape s = t.Root();
     EXPECT_EQ(s.depth, 1u) << "no directory split";
@@ -112,6 +114,49 @@ TEST(IndexUpdate, AFullDirectoryMovesItemsIntoSiblingsWithRoom) {
     kx_audit::Audit audit = t.Audit();
     EXPECT_EQ(audit.error, "");
     EXPECT_EQ(audit.treePages, 9u);
+}
+
+// Room far from the new child is not sought out: placing a child reads and writes only a few pages however wide
+// the directory is, so the directory splits instead.
+TEST(IndexUpdate, RoomFarFromTheNewChildIsLeftAndTheDirectorySplits) {
+    ShapeTable t(128);
+    ASSERT_TRUE(t.table);
+    t.AddRange(1, 256);
+    for (uint32_t item = 1; item <= 5; ++item)
+        ASSERT_TRUE(t.Index().RemoveItem(item));
+    ASSERT_EQ(t.Add(1000), 257u);
+    ShapeTable::Shape s = t.Root();
+    EXPECT_EQ(s.depth, 2u);
+    ASSERT_EQ(s.entries.size(), 2u);
+    EXPECT_EQ(s.entries[0].itemCount, 251u) << "the leaf with room is untouched";
+    EXPECT_EQ(s.entries[1].itemCount, 1u);
+    EXPECT_NO_THROW(t.table->Indexes()->Check());
+    EXPECT_EQ(t.Audit().error, "");
+}
+
+// A leaf split in the middle of a full directory fills the neighbours on both sides of the new leaf.
+TEST(IndexUpdate, ASplitInsideAFullDirectorySpreadsOverBothNeighbours) {
+    ShapeTable t(128);
+    ASSERT_TRUE(t.table);
+    for (int32_t k = 0; k < 512; k += 2)
+        ASSERT_NE(t.Add(k), 0u);                   // eight full leaves of even keys
+    for (uint32_t item = 129; item <= 131; ++item) // three from leaf 4 (keys 256..260)
+        ASSERT_TRUE(t.Index().RemoveItem(item));
+    ASSERT_EQ(t.Counts(), (std::vector<uint32_t>{32, 32, 32, 32, 29, 32, 32, 32}));
+    // Into full leaf 3 before its last two keys: they form the new leaf, which the split leaf (one slot left) and
+    // leaf 4 take.
+    ASSERT_EQ(t.Add(251), 257u);
+    EXPECT_EQ(t.Root().depth, 1u) << "no directory split";
+    EXPECT_EQ(t.Counts(), (std::vector<uint32_t>{32, 32, 32, 32, 30, 32, 32, 32}));
+    EXPECT_NO_THROW(t.table->Indexes()->Check());
+    kx_audit::Audit audit = t.Audit();
+    EXPECT_EQ(audit.error, "");
+    EXPECT_EQ(audit.treePages, 9u);
+    ASSERT_EQ(audit.items.size(), 1u);
+    EXPECT_TRUE(std::is_sorted(audit.items[0].begin(), audit.items[0].end(), [](uint32_t x, uint32_t y) {
+        auto key = [](uint32_t r) { return r == 257 ? 251u : 2 * (r - 1); };
+        return key(x) < key(y);
+    }));
 }
 
 TEST(IndexUpdate, AFullDirectoryWithoutRoomSplitsOffOneEntryAndTheRootGrows) {
@@ -260,6 +305,47 @@ TEST(IndexUpdate, RebuildIndexesTheFirstRecordOfEachUniqueKey) {
     ASSERT_TRUE(t.table->Records()->Item(5)->Remove()); // key 10, as record 2
     EXPECT_EQ(t.Audit().items[0], (std::vector<uint32_t>{2, 4, 1, 5}));
     EXPECT_NO_THROW(t.table->Indexes()->Check());
+}
+
+// The rebuild sorts texts by keys made once per text; the trees it leaves are in the comparison's order for the
+// texts where word sort, case and accents make that order particular, ascending, without case and descending.
+TEST(IndexUpdate, RebuildOrdersTextKeysAsTheComparison) {
+    std::vector<ktbl_testing::Index> indexes = {{1, "Plain", 0, {0}}, {2, "NoCase", 0, {0}}, {3, "Down", 0, {0}}};
+    indexes[1].Key(0).flags = ktbl::kKeyIgnoreCase;
+    indexes[2].Key(0).flags = ktbl::kKeyDescending;
+    KeyedTable t({ktbl_testing::Field(1, "Name", ktbl::kText, 12)}, indexes);
+    ASSERT_TRUE(t.table);
+    t.indexing = false;
+    const std::vector<std::string> texts = {"co-op", "coop",        "Coop",   "co op",  "can't",        "cant", "-",
+                                            "'",     "10",          "2",      "a10",    "a2",           "\xe9", "e",
+                                            "E",     "\xc9",        "Resume", "resume", "r\xe9sum\xe9", "",     "zz",
+                                            "Z",     "abcdefghijkl"};
+    std::vector<std::string> rows;
+    for (int round = 0; round < 3; ++round)
+        for (const std::string &text : texts) {
+            // With its NUL where the text is shorter than the field (the empty text is that NUL alone).
+            ASSERT_NE(t.Append(1, text.c_str(), std::min<size_t>(text.size() + 1, 12)), 0u);
+            rows.push_back(text.substr(0, 12));
+        }
+    ASSERT_TRUE(t.table->Indexes()->Rebuild());
+    EXPECT_NO_THROW(t.table->Indexes()->Check());
+    kx_audit::Audit audit = kx_audit::Check(FileBytes(t.IndexPath()));
+    ASSERT_EQ(audit.error, "");
+    ASSERT_EQ(audit.items.size(), 3u);
+    std::vector<uint32_t> numbers;
+    for (uint32_t n = 1; n <= rows.size(); ++n)
+        numbers.push_back(n);
+    auto sorted = [&](int (*compare)(const char *, const char *), bool down) {
+        std::vector<uint32_t> v = numbers;
+        std::stable_sort(v.begin(), v.end(), [&](uint32_t a, uint32_t b) {
+            int c = compare(rows[a - 1].c_str(), rows[b - 1].c_str());
+            return down ? c > 0 : c < 0;
+        });
+        return v;
+    };
+    EXPECT_EQ(audit.items[0], sorted(TextCompare, false));
+    EXPECT_EQ(audit.items[1], sorted(TextCompareIgnoringCase, false));
+    EXPECT_EQ(audit.items[2], sorted(TextCompare, true));
 }
 
 TEST(IndexUpdate, TheOpenerRebuildsAnIndexFileItHadToCreate) {

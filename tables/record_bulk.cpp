@@ -1,6 +1,9 @@
 #include "tables/record_bulk.h"
 
 #include "tables/dtable_bulk.h"
+#include "tables/dtable_bulk_index.h"
+#include "tables/dtable_index.h"
+#include "tables/dtable_index_scan.h"
 #include "tables/dtable_indexes.h"
 #include "tables/dtable_records.h"
 
@@ -68,6 +71,11 @@ DTable::RecordsCollection *Physical(Table::RecordsCollection *records) {
 iref<RecordScan> ScanRecords(Table::RecordsCollection *records) {
     if (DTable::RecordsCollection *physical = Physical(records))
         return iref<RecordScan>(new ChunkedRecordScan(physical));
+    // An index's or a range's own order, not one derived from it.
+    if (records && (typeid(*records) == typeid(DTable::IndexesCollection::Index::RecordsCollection) ||
+                    typeid(*records) == typeid(DTable::IndexesCollection::IndexRange::RecordsCollection)))
+        return iref<RecordScan>(
+            new IndexOrderScan(static_cast<DTable::IndexesCollection::Index::RecordsCollection *>(records)));
     return iref<RecordScan>(new RecordByRecordScan(records));
 }
 
@@ -77,4 +85,19 @@ iref<RecordAppender> AppendRecords(Table::RecordsCollection *records) {
     if (physical && !physical->Owner()->HasIndexes())
         return iref<RecordAppender>(new ChunkedRecordAppender(physical));
     return iref<RecordAppender>(new RecordByRecordAppender(records));
+}
+
+iref<RecordAppender> AppendRecordsInBulk(Table::RecordsCollection *records) {
+    DTable::RecordsCollection *physical = Physical(records);
+    if (!physical || !physical->Owner()->HasIndexes())
+        return AppendRecords(records);
+    DTable::IndexesCollection &indexes = physical->Owner()->IndexesOfTable();
+    uint32_t uniques = 0;
+    for (uint32_t i = 0; i < indexes.IndexCount(); ++i)
+        uniques += indexes.IndexAt(i).IsUnique() ? 1 : 0;
+    // Without a usable index file every store fails as it should; with two Unique indexes a key refused by one
+    // would have to be found in the other as well: both stay with stores.
+    if (!indexes.HasFile() || uniques > 1)
+        return AppendRecords(records);
+    return iref<RecordAppender>(new IndexedRecordAppender(physical));
 }

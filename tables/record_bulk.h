@@ -1,7 +1,8 @@
 #pragma once
 // Bulk access to a records collection, for loops over many records: a sequential scan and an appender. On the
 // engine's physical collection both move whole chunks of records (at most 64 KiB) with one read or one write
-// under one lock; on any other collection they go record by record. Either way the results are those of
+// under one lock; an index's or a range's order is scanned a leaf's run at a time under the index file's lock
+// (tables/dtable_index_scan.h); on any other collection they go record by record. Either way the results are those of
 // reading with First ... Next and of storing each row with Append ... Store: the same values, the same file
 // bytes and the same change counter.
 #include "tables/table.h"
@@ -42,3 +43,11 @@ class RecordAppender {
 iref<RecordScan> ScanRecords(Table::RecordsCollection *records);
 // An appender of new records to `records`. Rows not yet written when it goes are lost: call Finish.
 iref<RecordAppender> AppendRecords(Table::RecordsCollection *records);
+// The same for many rows appended as one piece of work (a whole file imported): on the engine's physical
+// collection of a table with indexes, the rows are held until Finish (or until very many are held), then
+// written with one write and every tree built from the sorted keys, all under the index file's lock; a few
+// rows into a large table still go in by stores. A row whose Unique key is taken is refused at Add, after the
+// rows before it were written. The table's rows and change counter are those of storing each row; the trees
+// hold the same items in the same order, in pages filled as a rebuild fills them. Until Finish, other
+// processes do not see the rows.
+iref<RecordAppender> AppendRecordsInBulk(Table::RecordsCollection *records);

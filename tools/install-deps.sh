@@ -6,7 +6,7 @@ set -euo pipefail
 native_pkgs=(cmake ninja-build g++ clang libclang-rt-14-dev libgtest-dev libgmock-dev googletest libbenchmark-dev
     libsqlite3-dev # SQLite: only the anchor of a timing program
     libpng-dev zlib1g-dev) # the build's icon writer (tools/icons), a program of the building machine
-win_pkgs=(g++-mingw-w64-i686 wine wine32:i386 fonts-wine xvfb xauth x11-apps imagemagick)
+win_pkgs=(g++-mingw-w64-i686 wine wine32:i386 fonts-wine xvfb xauth x11-apps x11-utils imagemagick)
 # Packaging: the installer (makensis) and the portable zip.
 dist_pkgs=(nsis zip unzip)
 # ktbl's argument parser and JSON writer (header-only; the Windows build reads the same headers).

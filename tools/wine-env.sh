@@ -77,6 +77,16 @@ _wine_make_desktop_template() {  # _wine_make_desktop_template BUILD_DIR
     ) 8>"$1/wine-template.lock"
 }
 
+# A copy of the template's prefix. The system's programs and libraries, nearly all of a prefix's 590 MB, are never
+# written by a test: the copy shares them with the template (hard links), and the rest is copied.
+_wine_copy_template() {  # _wine_copy_template BUILD_DIR: the template's prefix to $WINEPREFIX
+    local from="$1/wine-template/prefix" shared=(drive_c/windows/system32 drive_c/windows/winsxs)
+    rm -rf "$WINEPREFIX"
+    mkdir -p "$WINEPREFIX/drive_c/windows" &&
+        tar -C "$from" "${shared[@]/#/--exclude=./}" -cf - . | tar -C "$WINEPREFIX" -xf - &&
+        cp -al "${shared[@]/#/$from/}" "$WINEPREFIX/drive_c/windows/"
+}
+
 wine_prepare() {  # wine_prepare BUILD_DIR [LANE]: sets DISPLAY and the Wine variables, starts what is missing
     wine_env "$1" "${2:-}"
     local private=0
@@ -94,8 +104,7 @@ wine_prepare() {  # wine_prepare BUILD_DIR [LANE]: sets DISPLAY and the Wine var
             if [ -n "${SKYGLASS_WINE_DESKTOP:-}" ]; then
                 [ -f "$1/wine-template/ready" ] || echo "Creating the Wine prefix of the tests (once)..." >&2
                 _wine_make_desktop_template "$1" 9>&- || exit 1
-                rm -rf "$WINEPREFIX"
-                cp -a "$1/wine-template/prefix" "$WINEPREFIX" || exit 1
+                _wine_copy_template "$1" || exit 1
             else
                 echo "Creating the Wine prefix $WINEPREFIX (once)..." >&2
                 wineboot -i </dev/null >"$WINE_STATE/wineboot.log" 2>&1 9>&-

@@ -39,6 +39,16 @@ void Walk(DTable &table) {
         } catch (const IndexCorrupted &) {
         }
         try {
+            // Reading in index order, forwards and back: a damaged walk may only end in IndexCorrupted.
+            Table::RecordsCollection *ordered = index.Records();
+            uint32_t steps = 0;
+            for (iref<Table::Record> r = ordered->First(); r && steps < 64; r = r->Next())
+                ++steps;
+            for (iref<Table::Record> r = ordered->Last(); r && steps < 128; r = r->Prev())
+                ++steps;
+        } catch (const IndexCorrupted &) {
+        }
+        try {
             // A write gives an index without a tree its root: allocation over a damaged parameter block.
             DTable::IndexesCollection::Index::RootRef ref(&index, true);
         } catch (const IndexCorrupted &) {

@@ -233,7 +233,7 @@ void DirectoryFrame::CheckIn(CheckWalk &walk) {
             ChildUse child(this, i);
             child->CheckIn(walk);
         }
-        if (i >= 1 && index->Compare(Entry(i).firstItem, Entry(i - 1).firstItem) < 0)
+        if (i >= 1 && index->Compare(Entry(i).firstItem, Entry(i - 1).firstItem) <= 0)
             file->Corrupted();
     }
     if (total != desc.itemCount)
@@ -338,18 +338,36 @@ int64_t DirectoryFrame::Insert(uint32_t x, bool unique, std::unique_ptr<DataPage
     return e < 0 ? -1 : int64_t(g) + e;
 }
 
+uint32_t DirectoryFrame::Room(uint32_t i, DataPageFrame &like) {
+    uint32_t cap = like.Capacity();
+    // A child in use (the one that just split) may hold fewer than its entry still says.
+    const ChildInfo *used = Cached(Entry(i).page);
+    const KX_PageDesc &d = used ? used->frame->Desc() : Entry(i);
+    uint32_t fill = like.Depth() == 0 ? d.itemCount : d.lastOrEntries;
+    return cap - std::min(fill, cap);
+}
+
 void DirectoryFrame::AddChild(uint32_t a, std::unique_ptr<DataPageFrame> &t, std::unique_ptr<DataPageFrame> &sibling) {
     uint32_t n = Count();
     if (n < Capacity()) {
         Place(t, a);
         return;
     }
+    // Only the few children beside the new one may take its items, so that placing it touches a bounded number
+    // of pages however many children the directory has. The window starts at its first child with room (the
+    // children before it would only be read and written back unchanged).
     uint32_t cap = t->Capacity();
     uint64_t need = t->Count(), room = 0;
-    for (uint32_t k = 0; k < n && room < need; ++k) {
-        uint32_t fill = t->Depth() == 0 ? Entry(k).itemCount : Entry(k).lastOrEntries;
-        room += cap - std::min(fill, cap);
-    }
+    uint32_t lo = a - 1;
+    for (uint32_t k = a > kPlacementReach ? a - kPlacementReach : 0; k < a; ++k)
+        if (Room(k, *t) > 0) {
+            lo = k;
+            break;
+        }
+    for (uint32_t k = lo; k < a; ++k)
+        room += Room(k, *t);
+    for (uint32_t k = a; k < n && k < a + kPlacementReach && room < need; ++k)
+        room += Room(k, *t);
     if (room < need) {
         // The children cannot take the new one's items: a new sibling directory gets exactly one entry.
         std::unique_ptr<DirectoryFrame> s(new DirectoryFrame(index, depth));
@@ -366,9 +384,9 @@ void DirectoryFrame::AddChild(uint32_t a, std::unique_ptr<DataPageFrame> &t, std
         sibling = std::move(s);
         return;
     }
-    // Left pass: each of children 0..a-1 fills up from the next one; an emptied child gives its entry to t.
-    DataPageFrame *left = Child(0);
-    uint32_t k = 0;
+    // Left pass: each of children lo..a-1 fills up from the next one; an emptied child gives its entry to t.
+    DataPageFrame *left = Child(lo);
+    uint32_t k = lo;
     for (;;) {
         if (left->Count() == 0) {
             ReleaseChild(left, true, true);

@@ -33,8 +33,9 @@ class DirectoryFrame : public DataPageFrame {
     // item is smaller than all (and 0 without entries); -1 when unique and a first item equals it.
     int64_t ChildForInsert(uint32_t item, bool unique);
     // Places the new child `child` (a split of child a - 1) at entry a: in a free entry, by moving items among the
-    // children when the directory is full but they have room, or by splitting off a new sibling directory that
-    // receives exactly one entry (handed out through `sibling`, without a page).
+    // children next to it (at most kPlacementReach on either side) when the directory is full but they have room,
+    // or by splitting off a new sibling directory that receives exactly one entry (handed out through `sibling`,
+    // without a page).
     void AddChild(uint32_t a, std::unique_ptr<DataPageFrame> &child, std::unique_ptr<DataPageFrame> &sibling);
     // Removes the item at position p, which lies in child i; false if either is -1.
     bool RemoveItemAt(int64_t p, int64_t i);
@@ -62,6 +63,9 @@ class DirectoryFrame : public DataPageFrame {
     // nothing, its check fails.
     bool Sound() const { return depth >= 1 && depth <= kMaxDepth; }
 
+    // How many children on either side of a new one may take its items when the directory is full.
+    static constexpr uint32_t kPlacementReach = 2;
+
   protected:
     uint32_t StoredCount() const override { return desc.lastOrEntries; }
 
@@ -77,6 +81,8 @@ class DirectoryFrame : public DataPageFrame {
     void Uncache(uint32_t page);
     // Gives `child` a page, enters its descriptor at entry `at`, writes it and drops it.
     void Place(std::unique_ptr<DataPageFrame> &child, uint32_t at);
+    // The free slots of child i, counted in units of `like` (items for leaves, entries for directories).
+    uint32_t Room(uint32_t i, DataPageFrame &like);
     // After an empty child's entry went: packs the leftmost children while whole pages of room can be freed.
     void Compact(uint32_t cap);
 

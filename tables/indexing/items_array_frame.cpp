@@ -96,7 +96,7 @@ void ItemsArrayFrame::CheckIn(CheckWalk &walk) {
     if (Item(0) != desc.firstItem || Item(count - 1) != desc.lastOrEntries)
         file->Corrupted();
     for (uint32_t i = 1; i < count; ++i)
-        if (index->Compare(Item(i), Item(i - 1)) < 0)
+        if (index->Compare(Item(i), Item(i - 1)) <= 0)
             file->Corrupted();
 }
 

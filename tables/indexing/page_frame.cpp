@@ -38,8 +38,12 @@ void PageFrame::Flush() {
 }
 
 void CheckWalk::Visit(uint32_t page) {
-    if (seen.size() >= limit || !seen.insert(page).second)
+    if (seen.size() >= limit)
         file->Corrupted();
+    if (!seen.insert(page).second) {
+        refused = page;
+        file->Corrupted();
+    }
 }
 
 DataPageFrame::DataPageFrame(IndexFrame *index, uint32_t depth, const KX_PageDesc *from)

@@ -58,11 +58,15 @@ class CheckWalk {
     explicit CheckWalk(IndexFile *file) : file(file), limit(file->PagesInFile()) {}
     // Raises IndexCorrupted for a page seen before or one page too many.
     void Visit(uint32_t page);
+    // The pages visited so far, and the last page refused as met before (kNoItem if none).
+    const std::set<uint32_t> &Pages() const { return seen; }
+    uint32_t Refused() const { return refused; }
 
   private:
     IndexFile *file;
     uint32_t limit;
     std::set<uint32_t> seen;
+    uint32_t refused = kx::kNoItem;
 };
 
 class DataPageFrame : public PageFrame {

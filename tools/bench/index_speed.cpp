@@ -1,9 +1,10 @@
 // Index speed, run by hand (not a test):
 //   index_speed [RECORDS]            (default 1000000 natively, 100000 under Wine)
 // prints the time of a rebuild of RECORDS records with one Number index, of a keyed lookup (the position of a
-// record's key in a Unique index) at RECORDS records, and of a store of a new record into a table of 100,000
-// records with two indexes against the same store without indexes; natively, with SQLite's CREATE INDEX, keyed
-// lookup and indexed insert at the same sizes beside them, and the ratios.
+// record's key in a Unique index) at RECORDS records, and of a store of a new record into a table of RECORDS
+// records with two indexes against the same store without indexes, each with the file system calls it makes;
+// natively, with SQLite's CREATE INDEX, keyed lookup and indexed insert at the same sizes beside them, and the
+// ratios.
 #include "platform/os/os.h"
 #include "tables/dtable.h"
 #include "tables/dtable_index.h"
@@ -121,22 +122,37 @@ Sqlite SqliteAnchor(uint32_t n, uint32_t lookups, uint32_t inserts) {
 }
 #endif
 
-// The store of `count` new records into a table of `base` records with `indexes`; seconds per record.
-double StoreTime(int indexes, uint32_t base, uint32_t count) {
+// File system calls of every kind the OS layer counts, so far.
+uint64_t Calls() {
+    uint64_t n = 0;
+    for (int k = 0; k < static_cast<int>(os::FileCall::Count); ++k)
+        n += os::FileCalls(static_cast<os::FileCall>(k));
+    return n;
+}
+
+struct Timing {
+    double seconds; // per operation
+    double calls;   // per operation
+};
+
+// The store of `count` new records into a table of `base` records with `indexes`, the second key spread over
+// the first's range so that stores land all over the second tree.
+Timing StoreTime(int indexes, uint32_t base, uint32_t count) {
     Path p;
     iref<Table> table = MakeTable(p.path, indexes);
     if (!table)
-        return -1;
+        return {-1, 0};
     FillRows(*table, base);
     if (indexes)
         table->Indexes()->Rebuild();
     double t0 = Now();
+    uint64_t c0 = Calls();
     for (uint32_t i = 0; i < count; ++i) {
         iref<Table::Record> r = table->Records()->Append();
         if (!SetValues(*r, double(base + i), double(i % 1000)) || !r->Store())
-            return -1;
+            return {-1, 0};
     }
-    return (Now() - t0) / count;
+    return {(Now() - t0) / count, double(Calls() - c0) / count};
 }
 
 } // namespace
@@ -164,29 +180,32 @@ int main(int argc, char **argv) {
     auto &index = static_cast<DTable &>(*table).IndexesOfTable().IndexAt(0);
     iref<Table::Record> key = table->Records()->Blank();
     t0 = Now();
+    uint64_t c0 = Calls();
     int64_t found = 0;
     for (uint32_t i = 0; i < lookups; ++i) {
         double v = double((uint64_t(i) * 7919) % n);
         std::memcpy(static_cast<DTable::Record *>(key.Get())->Buffer().Data(), &v, 8);
         found += index.PositionOfRecord(key.Get()) > 0;
     }
-    double lookup = (Now() - t0) / lookups;
+    double lookup = (Now() - t0) / lookups, lookupCalls = double(Calls() - c0) / lookups;
     table = iref<Table>();
-    double store2 = StoreTime(2, 100000, inserts), store0 = StoreTime(0, 100000, inserts);
+    Timing store2 = StoreTime(2, n, inserts), store0 = StoreTime(0, n, inserts);
 
     std::printf("records: %u\n", n);
     std::printf("rebuild, one Number index:      %10.3f s%s\n", rebuild, rebuilt ? "" : " (failed)");
-    std::printf("keyed lookup:                   %10.2f us (%lld of %u found)\n", lookup * 1e6, (long long)found,
-                lookups);
-    std::printf("store at 100000, two indexes:   %10.2f us\n", store2 * 1e6);
-    std::printf("store at 100000, no index:      %10.2f us (ratio %.1f)\n", store0 * 1e6, store2 / store0);
+    std::printf("keyed lookup:                   %10.2f us, %.1f file calls (%lld of %u found)\n", lookup * 1e6,
+                lookupCalls, (long long)found, lookups);
+    std::printf("store, two indexes:             %10.2f us, %.1f file calls\n", store2.seconds * 1e6, store2.calls);
+    std::printf("store, no index:                %10.2f us, %.1f file calls (ratio %.1f)\n", store0.seconds * 1e6,
+                store0.calls, store2.seconds / store0.seconds);
 #ifdef SKYGLASS_SQLITE_ANCHOR
     Sqlite s = SqliteAnchor(n, lookups, inserts);
     std::printf("SQLite CREATE INDEX:            %10.3f s   rebuild ratio %.1f (target at most 2)\n", s.createIndex,
                 rebuild / s.createIndex);
-    std::printf("SQLite keyed lookup:            %10.2f us  lookup ratio %.1f (target at most 5)\n", s.lookup * 1e6,
+    std::printf("SQLite keyed lookup:            %10.2f us  lookup ratio %.2f (target at most 1.5)\n", s.lookup * 1e6,
                 lookup / s.lookup);
-    std::printf("SQLite insert, two indexes:     %10.2f us  (one transaction)\n", s.insert * 1e6);
+    std::printf("SQLite insert, two indexes:     %10.2f us  store ratio %.1f (one transaction; target at most 10)\n",
+                s.insert * 1e6, store2.seconds / s.insert);
 #endif
     return 0;
 }

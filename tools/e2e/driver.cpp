@@ -7,6 +7,7 @@
 #include "tools/e2e/input_scenarios.h"
 #include "tools/e2e/panels.h"
 #include "tools/e2e/session.h"
+#include "tools/e2e/shots.h"
 #include "view/constellationfile.h"
 #include "view/viewmessages.h"
 
@@ -302,6 +303,7 @@ int main(int argc, char **argv) {
         {"dotted-long-name", [](const std::string &exe) { e2e::DottedLongName(exe, example); }},
         {"close-no", [](const std::string &exe) { e2e::CloseWithNo(exe, example); }},
         {"wine-faces", [](const std::string &exe) { e2e::WineFaces(exe, example); }},
+        {"keys-help", [](const std::string &exe) { e2e::KeysHelp(exe, example); }},
     };
     if (argc > 3)
         example = argv[3];
@@ -309,6 +311,14 @@ int main(int argc, char **argv) {
     if (!e2e::UseOwnDesktop(desktop, 1280, 1024)) {
         std::fprintf(stderr, "the desktop %s could not be made\n", desktop.c_str());
         return 2;
+    }
+    if (std::string(argv[2]) == "shot") { // by hand: FILE OUT.bmp [STEP...]
+        if (argc < 5) {
+            std::fprintf(stderr, "usage: e2e_driver SKYGLASS_EXE shot FILE OUT.bmp [STEP...]\n");
+            return 2;
+        }
+        e2e::Shot(argv[1], argv[3], argv[4], std::vector<std::string>(argv + 5, argv + argc));
+        return e2e::Failures();
     }
     if (int panelFailures = e2e::RunPanelScenario(argv[2], argv[1], example); panelFailures >= 0)
         return panelFailures;

@@ -2,6 +2,8 @@
 // Small steps the scenarios share: their folders and files, and waits for the view's state words.
 #include "tools/e2e/session.h"
 
+#include <windows.h>
+
 #include <string>
 
 namespace e2e {
@@ -16,6 +18,8 @@ std::string ExactName(const std::string &path);
 bool AwaitOsd(Session &s, unsigned modes);
 // Waits until the splash is over (the panels show as text).
 bool AwaitSplashEnd(Session &s);
+// The screen, or the part `area` of it, as a 24-bit BMP file.
+void SaveScreen(const std::string &path, const RECT *area = nullptr);
 // Closes the main window and checks that the program ends without asking.
 void CloseUnmodified(Session &s);
 // Closes the main window, answers "No" to the save question and checks that the program ends.

@@ -206,39 +206,6 @@ double MirrorMatch(const Pixels &a, const Pixels &b) {
     return lit ? static_cast<double>(matched) / lit : 0;
 }
 
-// A whole-screen picture as a BMP file (for looking at the panes by hand).
-void SaveScreen(const std::string &path) {
-    const int w = GetSystemMetrics(SM_CXSCREEN), h = GetSystemMetrics(SM_CYSCREEN);
-    HDC screen = GetDC(nullptr);
-    HDC mem = CreateCompatibleDC(screen);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    void *bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(mem, bitmap);
-    BitBlt(mem, 0, 0, w, h, screen, 0, 0, SRCCOPY);
-    GdiFlush();
-    const DWORD stride = ((w * 3 + 3) / 4) * 4, size = stride * h;
-    BITMAPFILEHEADER file{};
-    file.bfType = 0x4D42;
-    file.bfOffBits = sizeof file + sizeof(BITMAPINFOHEADER);
-    file.bfSize = file.bfOffBits + size;
-    if (FILE *f = std::fopen(path.c_str(), "wb")) {
-        std::fwrite(&file, sizeof file, 1, f);
-        std::fwrite(&info.bmiHeader, sizeof(BITMAPINFOHEADER), 1, f);
-        std::fwrite(bits, size, 1, f);
-        std::fclose(f);
-    }
-    SelectObject(mem, old);
-    DeleteObject(bitmap);
-    DeleteDC(mem);
-    ReleaseDC(nullptr, screen);
-}
-
 // Common steps -----------------------------------------------------------------------------------------------
 
 // Waits until the program has done what it was given: a question to the view is answered only when its thread is
@@ -364,6 +331,44 @@ void FileSave(const std::string &exe, const std::string &example) {
     Check(LoadConstellation(nullptr, path.c_str(), stars) && stars.Count() == 3, "it holds the three stars drawn");
     Check(s.AskView(vm::GetModified) == 0, "and the view is no longer modified");
     Check(!IsWindowVisible(file), "the File pane hid after its command");
+    CloseWithoutSaving(s);
+}
+
+// File -> Load over a modified constellation: "No" to the question, then the Open dialog, owned by the main window,
+// keeps everything behind it from input, the panes too.
+void FileLoadDialogOwnsTheWindow(const std::string &exe, const std::string &example) {
+    Session s(exe, "", WorkFolder("panel-load"));
+    Check(StartWithExample(s, example, false), "the program starts");
+    s.Drag({{100, 100}, {120, 110}});
+    Sleep(300);
+    HWND file = OpenPane(s, IDC_OPEN_FILE, "File");
+    Check(file != nullptr, "Control -> File opens the File pane");
+    HWND root = Pane(s, "Control", 0); // up from opening File until its hide timer
+    if (!file || !root)
+        return;
+    Press(s, file, IDC_FILE_LOAD);
+    HWND question = s.Dialog("Vantor Skyglass");
+    Check(question != nullptr, "File -> Load asks whether to save");
+    if (!question)
+        return;
+    s.Click(question, IDNO);
+    HWND dialog = s.Dialog("Save space");
+    Check(dialog != nullptr, "after No the Open dialog opens");
+    if (!dialog)
+        return;
+    Check(GetWindow(dialog, GW_OWNER) == s.MainWindow(0), "owned by the main window");
+    Check(!IsWindowEnabled(s.MainWindow(0)), "which is disabled while it runs");
+    // The panes take no clicks meanwhile; the view, in the disabled main window, takes no right click either.
+    Check(!IsWindowEnabled(root) && !IsWindowEnabled(file), "the panes are disabled");
+    POINT p = CenterOf(s.View());
+    p.x -= 150;
+    p.y += 150;
+    RightClickAt(p);
+    Sleep(500);
+    Check(s.Dialog("Save space", 0) == dialog && IsWindowEnabled(dialog), "the dialog goes on");
+    s.Click(dialog, IDCANCEL);
+    Check(Await([&] { return !IsWindow(dialog); }, "the dialog to close"), "Cancel closes it");
+    Check(IsWindowEnabled(root) && IsWindowEnabled(file), "and the panes take clicks again");
     CloseWithoutSaving(s);
 }
 
@@ -565,6 +570,7 @@ int RunPanelScenario(const std::string &name, const std::string &exe, const std:
     const std::map<std::string, std::function<void()>> scenarios = {
         {"panel-root", [&] { RootPane(exe, example); }},
         {"panel-file-save", [&] { FileSave(exe, example); }},
+        {"panel-load-owner", [&] { FileLoadDialogOwnsTheWindow(exe, example); }},
         {"panel-stars", [&] { StarsGrow(exe, example); }},
         {"panel-special", [&] { Special(exe, example); }},
         {"panel-text", [&] { TextPane(exe, example); }},

@@ -63,9 +63,10 @@ int DumpIndexed(Console &io, Table &table, const DumpOptions &o) {
     WriteHeader(io.out, table);
     uint64_t written = 0;
     ProgressBar progress(io.err, end > first ? end - first : 0, true);
+    iref<RecordScan> scan = order.Scan(first, end);
     for (uint32_t p = first; p < end && (!o.hasLimit || written < o.limit); ++p) {
         progress.Update(p - first);
-        iref<Table::Record> r = order.RecordAt(p);
+        Table::Record *r = scan->Next();
         if (!r)
             return Problem(io, o.file + ": index " + order.Name() + ": record at position " + std::to_string(p) +
                                    " cannot be read");

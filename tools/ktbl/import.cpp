@@ -228,6 +228,16 @@ int ImportRows(Console &io, Table &table, std::istream &csv, const std::string &
                                ": the table's index file cannot be used, so its indexes could not be kept in "
                                "step: run `ktbl rebuild " +
                                o.tableName + "` (it re-creates it); nothing imported");
+    // Stores follow the trees only along their own paths; damage elsewhere would be built upon unseen.
+    if (engine.HasIndexes()) {
+        try {
+            table.Indexes()->Check();
+        } catch (const IndexCorrupted &e) {
+            return Problem(io, csvName + ": the table's index file is damaged (" + e.Message() +
+                                   "; `ktbl check` names the damage): nothing imported; run `ktbl rebuild " +
+                                   o.tableName + "`");
+        }
+    }
 
     ProgressBar progress(io.err, o.dryRun ? progressSize : 2 * progressSize);
     RowConverter converter(o, header.size(), from, to);
@@ -273,7 +283,9 @@ int ImportRows(Console &io, Table &table, std::istream &csv, const std::string &
     std::string failure;
     bool indexDamaged = false;
     try {
-        iref<RecordAppender> appender = AppendRecords(table.Records());
+        // The whole file is one piece of work: its rows go in with few writes and the trees are built from their
+        // sorted keys (record by record only where the engine cannot do that).
+        iref<RecordAppender> appender = AppendRecordsInBulk(table.Records());
         while (failure.empty() && again.Next(row)) {
             std::string where = csvName + ":" + std::to_string(again.Line()) + ": ";
             Table::Record *record = appender->Row();

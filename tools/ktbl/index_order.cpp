@@ -1,6 +1,7 @@
 #include "tools/ktbl/index_order.h"
 
 #include "tables/dtable_index.h"
+#include "tables/dtable_index_scan.h"
 #include "tables/dtable_indexes.h"
 #include "tools/ktbl/session.h"
 
@@ -59,10 +60,25 @@ uint32_t IndexOrder::ItemAt(uint32_t position) {
 }
 
 iref<Table::Record> IndexOrder::RecordAt(uint32_t position) {
-    uint32_t item = Of(index)->ItemAt(position);
+    // Through the index's ordered records: a walk in order that meets damage raises IndexCorrupted.
+    uint32_t item = Of(index)->WalkItemAt(position);
     if (item == kx::kNoItem)
         return iref<Table::Record>();
-    return Of(index)->RecordOf(item);
+    iref<Table::Record> record = Of(index)->RecordOf(item);
+    Of(index)->WalkRow(position, item, static_cast<DTable::Record *>(record.Get())->Buffer().Data());
+    return record;
+}
+
+std::vector<uint32_t> IndexOrder::Items(uint32_t position, uint32_t most) {
+    std::vector<uint32_t> items = IndexOrderScan::Items(Of(index), position, most);
+    for (uint32_t &item : items)
+        if (item == kx::kNoItem)
+            item = 0;
+    return items;
+}
+
+iref<RecordScan> IndexOrder::Scan(uint32_t first, uint32_t end) {
+    return iref<RecordScan>(new IndexOrderScan(Of(index), first, end));
 }
 
 bool IndexOrder::MakeBound(const std::string &text, iref<Table::Record> *bound) {

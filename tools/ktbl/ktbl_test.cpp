@@ -5,6 +5,7 @@
 #include "tables/dtable.h"
 #include "tables/ktbl.h"
 #include "tables/kx_audit_testing.h"
+#include "tables/kx_damage_testing.h"
 #include "tools/ktbl/index_order.h"
 #include "tools/ktbl/ktbl_testing.h"
 #include "view/constellationfile.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <initializer_list>
@@ -213,6 +215,58 @@ TEST_F(KtblTest, IndexOperationsSayWhenTheIndexesAreOutOfStep) {
     }
     EXPECT_EQ(Run({"check", table}).out, "ok\n");
     EXPECT_EQ(Rows(Run({"dump", table, "--index", "byk"}).out), "1\r\n2\r\n3\r\n");
+}
+
+// Each damage to an index file: check names it and fails, dump in index order refuses damage its walk meets, and
+// import refuses a damaged file with nothing stored. A page past the count is named too, and the next import's
+// allocations reuse it.
+TEST_F(KtblTest, DamagedIndexFilesAreNamedByCheckAndRefusedByDumpAndImport) {
+    std::string table = Path("t.KTBL");
+    ASSERT_EQ(Run({"create", table, "--field", "id:integer", "--field", "grp:integer", "--index", "byid:id:unique",
+                   "--index", "bygrp:grp"})
+                  .rc,
+              0);
+    std::string csv = "id,grp\n";
+    for (int i = 1; i <= 1600; ++i)
+        csv += std::to_string(i) + "," + std::to_string(i % 7) + "\n";
+    ASSERT_EQ(Run({"import", table, Write("a.csv", csv)}).rc, 0);
+    ASSERT_EQ(Run({"rebuild", table}).rc, 0); // full leaves of 512
+    ASSERT_EQ(Run({"check", table}).out, "ok\n");
+    const std::string rows = Read("t.KTBL"), sound = Read("t.KX");
+    const std::string more = Write("b.csv", "id,grp\n5000,1\n5001,2\n");
+    for (const kx_damage::Case &c : kx_damage::Cases()) {
+        SCOPED_TRACE(c.name);
+        kx_damage::Image image(std::vector<uint8_t>(sound.begin(), sound.end()));
+        if (!kx_damage::Apply(c.damage, image))
+            continue; // leaves of other sizes
+        Write("t.KTBL", rows);
+        Write("t.KX", std::string(image.bytes.begin(), image.bytes.end()));
+        Result check = Run({"check", table});
+        EXPECT_EQ(check.rc, 1) << check.out;
+        EXPECT_NE(check.out.find("problem"), std::string::npos) << check.out;
+        if (!c.damaged) {
+            EXPECT_NE(check.out.find("past its page count"), std::string::npos) << check.out;
+        }
+        if (std::getenv("KTBL_TEST_SHOW"))
+            std::printf("%s:\n%s", c.name, check.out.c_str());
+        if (c.walk) {
+            Result byId = Run({"dump", table, "--index", "byid"}), byGrp = Run({"dump", table, "--index", "bygrp"});
+            EXPECT_TRUE(byId.rc == 1 || byGrp.rc == 1);
+            EXPECT_NE((byId.err + byGrp.err).find("Index corrupted"), std::string::npos) << byId.err << byGrp.err;
+        }
+        Result import = Run({"import", table, more});
+        if (c.damaged) {
+            EXPECT_EQ(import.rc, 1) << import.out;
+            EXPECT_NE(import.err.find("Index corrupted"), std::string::npos) << import.err;
+            EXPECT_EQ(Read("t.KTBL"), rows) << "nothing stored";
+        } else {
+            // The new rows split a full leaf of bygrp: its new page is the one past the count.
+            EXPECT_EQ(import.rc, 0) << import.err;
+            EXPECT_EQ(Run({"check", table}).out, "ok\n");
+        }
+        EXPECT_EQ(Run({"rebuild", table}).rc, 0);
+        EXPECT_EQ(Run({"check", table}).out, "ok\n") << "rebuild mends it";
+    }
 }
 
 TEST_F(KtblTest, AnUnusableIndexFileIsNamedWithItsCodeAndRebuildMakesItAnew) {

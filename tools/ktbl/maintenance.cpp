@@ -5,6 +5,7 @@
 #include "tables/dtable.h"
 #include "tables/dtable_index.h"
 #include "tables/dtable_indexes.h"
+#include "tables/index_page_ledger.h"
 #include "tables/ktbl.h"
 #include "tables/record_bulk.h"
 #include "tools/ktbl/commands.h"
@@ -114,7 +115,9 @@ std::string RecordList(const std::vector<uint32_t> &records) {
 void CheckRecords(Table &table, Findings &findings, ProgressBar &progress) {
     uint32_t count = table.Records()->Count();
     uint64_t walked = 0;
-    for (iref<Table::Record> r = table.Records()->First(); r; r = r->Next())
+    // Whole chunks of rows under one lock each: a row that cannot be read ends the scan as it ends a walk.
+    iref<RecordScan> scan = ScanRecords(table.Records());
+    while (scan->Next())
         progress.Update(++walked);
     if (walked != count)
         findings.Add("the table counts " + std::to_string(count) + " records but " + std::to_string(walked) +
@@ -132,9 +135,15 @@ void CompareIndex(Table &table, uint32_t ordinal, Findings &findings, ProgressBa
                      " records");
     std::vector<uint8_t> seen(static_cast<size_t>(records) + 1, 0);
     uint64_t foreign = 0, twice = 0, missing = 0;
+    std::vector<uint32_t> run; // the items from position runFirst on, a leaf's at a time
+    uint32_t runFirst = 1;
     for (uint32_t p = 1; p <= entries; ++p) {
         progress.Update(++done);
-        uint32_t item = order.ItemAt(p);
+        if (p - runFirst >= run.size()) {
+            run = order.Items(p, entries - p + 1);
+            runFirst = p;
+        }
+        uint32_t item = run.empty() ? order.ItemAt(p) : run[p - runFirst];
         if (item == 0 || item > records)
             findings.AddListed(foreign, name + "position " + std::to_string(p) + " names record " +
                                             std::to_string(item) + ", which the table does not have");
@@ -147,6 +156,38 @@ void CompareIndex(Table &table, uint32_t ordinal, Findings &findings, ProgressBa
     findings.Summarise(foreign, "entries naming missing records");
     findings.Summarise(twice, "records listed twice");
     findings.Summarise(missing, "records missed");
+}
+
+// After a tree check failed: the positions whose records are not in the index's order (each key after the one
+// before; in a non-unique index equal keys by record number), named one by one.
+void NameDisorder(DTable::IndexesCollection::Index &index, const std::string &name, Findings &findings) {
+    uint64_t named = 0;
+    try {
+        uint32_t count = index.ItemCount(), before = kx::kNoItem;
+        iref<Table::Record> previous;
+        for (uint32_t p = 1; p <= count; ++p) {
+            uint32_t item = index.ItemAt(p);
+            if (item == kx::kNoItem)
+                break;
+            iref<Table::Record> record = index.RecordOf(item);
+            if (previous) {
+                int c = index.CompareRecords(previous.Get(), record.Get(), DTable::IndexesCollection::Index::kToTheEnd);
+                if (c == 0 && !index.IsUnique())
+                    c = before < item ? -1 : before > item ? 1 : 0;
+                if (c >= 0)
+                    findings.AddListed(
+                        named, name + "positions " + std::to_string(p - 1) + " and " + std::to_string(p) +
+                                   (before == item ? " both hold record " + std::to_string(item)
+                                                   : " are out of key order (records " + std::to_string(before) +
+                                                         " and " + std::to_string(item) + ")"));
+            }
+            previous = record;
+            before = item;
+        }
+    } catch (const IndexCorrupted &) {
+        // A position naming a record the table lacks: the tree check's finding says enough.
+    }
+    findings.Summarise(named, "positions out of order");
 }
 
 void CheckIndexes(Table &table, uint32_t openCode, Findings &findings, ProgressBar &progress) {
@@ -177,16 +218,38 @@ void CheckIndexes(Table &table, uint32_t openCode, Findings &findings, ProgressB
         return;
     }
     uint64_t done = table.Records()->Count(); // the records' walk came first
+    // The keys compared from the rows read once, when they fit in memory (no store changes them while the lock
+    // is held); otherwise each comparison reads its rows.
+    std::vector<uint8_t> rows;
+    bool held = indexes.ReadRows(rows, 0);
+    uint32_t heldCount = held ? static_cast<uint32_t>(rows.size() / engine.RecordLength()) : 0;
+    // One walk over every tree, so that a page two trees share is seen; then every page of the file accounted for.
+    CheckWalk walk(indexes.FileObject());
+    bool complete = true;
     for (uint32_t i = 0; i < indexes.IndexCount(); ++i) {
         DTable::IndexesCollection::Index &index = indexes.IndexAt(i);
+        std::string name = "index " + std::string(index.Name().c_str()) + ": ";
+        uint32_t refused = walk.Refused();
         try {
-            index.Check();
+            // The keys compared from the rows held, when they could be read at once.
+            DTable::IndexesCollection::Index::RowsInMemory keys(&index, held ? rows.data() : nullptr, heldCount);
+            index.CheckIn(walk);
         } catch (const IndexCorrupted &e) {
-            findings.Add("index " + std::string(index.Name().c_str()) + ": " + e.Message());
+            complete = false;
+            if (walk.Refused() != refused)
+                findings.Add(name + "its tree meets page " + std::to_string(walk.Refused()) +
+                             " a second time (twice in one tree, or in two trees)");
+            else
+                findings.Add(name + e.Message());
+            NameDisorder(index, name, findings);
             continue; // a broken tree cannot be compared
         }
         CompareIndex(table, i, findings, progress, done);
     }
+    IndexPageLedger ledger(*indexes.FileObject());
+    ledger.Audit(complete ? &walk.Pages() : nullptr);
+    for (const IndexPageLedger::Finding &f : ledger.Findings())
+        findings.Add(f.text);
 }
 
 } // namespace
