@@ -104,12 +104,12 @@ bool DFile::Flush() {
     return false;
 }
 
-template <class Hold> bool DFile::TakeRange(int64_t offset, uint32_t length, Range *range, Hold &hold) {
+template <class Hold> bool DFile::TakeRange(int64_t offset, uint32_t length, Range *range, Hold &hold, bool exact) {
     for (;;) {
         uint64_t at = static_cast<uint64_t>(offset);
         uint32_t count = length;
         // At or beyond the end (an append): the whole file, so that concurrent appenders exclude each other.
-        if (offset >= Size()) {
+        if (!exact && offset >= Size()) {
             at = 0;
             count = kToTheEnd;
         }
@@ -177,6 +177,14 @@ iref<FileLocker> DFile::Lock(int64_t offset, uint32_t length) {
 bool DFile::Lock(int64_t offset, uint32_t length, ScopedFileLock *lock) {
     DirectHold hold;
     if (!TakeRange(offset, length, &lock->range, hold))
+        return false;
+    lock->file = this;
+    return true;
+}
+
+bool DFile::LockExact(int64_t offset, uint32_t length, ScopedFileLock *lock) {
+    DirectHold hold;
+    if (!TakeRange(offset, length, &lock->range, hold, true))
         return false;
     lock->file = this;
     return true;

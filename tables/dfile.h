@@ -108,6 +108,9 @@ class DFile {
     // handle: the engine's own record and stamp operations, which release every lock before they return. False
     // where Lock would give an empty handle.
     bool Lock(int64_t offset, uint32_t length, ScopedFileLock *lock);
+    // A lock of exactly [offset, offset + length), also past the end of the file: a range that stands for
+    // something other than the bytes in it (no read or write of the file ever covers it).
+    bool LockExact(int64_t offset, uint32_t length, ScopedFileLock *lock);
 
     const string &Path() const { return path; }
     // The display name if set, else the path.
@@ -142,7 +145,7 @@ class DFile {
     static int64_t Failed();
     // Takes the lock (every step but the holder's making): `hold` enters the section for each attempt and, on
     // success, keeps it entered; false after the debug box.
-    template <class Hold> bool TakeRange(int64_t offset, uint32_t length, Range *range, Hold &hold);
+    template <class Hold> bool TakeRange(int64_t offset, uint32_t length, Range *range, Hold &hold, bool exact = false);
     // Unlocks exactly `range` (after a failure: keeps it as unreleased, after the debug box). The section is the
     // holder's to leave afterwards.
     void ReleaseRange(const Range &range);

@@ -7,6 +7,7 @@
 #include "tables/dtable_records.h"
 #include "tables/index_files.h"
 #include "tables/ktbl.h"
+#include "tables/row_journal.h"
 #include "tables/structure_dialog.h"
 
 #include <cstring>
@@ -226,17 +227,36 @@ bool DTable::EditStructure(WindowHandle parent, iref<Table> *out, Table::Records
         *out = copy;
         return true;
     }
-    // A copy that lost a record would pass for the whole table: it is removed, and the failure shown.
+    // A copy that lost a record would pass for the whole table: it is removed with its index file, and the
+    // failure shown.
+    DTable *made = static_cast<DTable *>(copy.Get());
     auto discard = [&]() {
-        static_cast<DTable *>(copy.Get())->File().SetTemporary(true);
+        made->File().SetTemporary(true);
+        made->IndexesOfTable().SetTemporary(true);
         copy = iref<Table>();
     };
+    // Whole or not at all: a journal beside the copy, held under its lock while the rows are copied, makes
+    // the next opener remove a copy whose writer was killed.
     bool copied = true;
-    try {
-        copied = CopyRecords(*source, *copy, params.fieldMap);
-    } catch (bool) {
-        discard();
-        throw;
+    {
+        ScopedFileLock journalLock;
+        row_journal::Journal journal;
+        IndexesCollection::IndexFile *index = made->IndexesOfTable().FileObject();
+        std::string indexPath = index ? index->File().Path().c_str() : "";
+        try {
+            copied = row_journal::LockJournal(made->File(), &journalLock);
+            made->SetJournalHeld(copied);
+            copied = copied && journal.BeginNewTable(made->File(), indexPath) &&
+                     CopyRecords(*source, *copy, params.fieldMap) && (!index || index->File().Flush()) &&
+                     journal.Finish(&made->File());
+        } catch (bool) {
+            made->SetJournalHeld(false);
+            journalLock.Release();
+            discard();
+            throw;
+        }
+        made->SetJournalHeld(false);
+        journalLock.Release();
     }
     if (!copied) {
         uint32_t error = os::LastError();

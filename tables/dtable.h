@@ -49,6 +49,13 @@ class DTable : public Table {
     // The same lock held by `lock` for its scope (DFile::Lock). False when it failed; true, holding nothing, for
     // an exclusive table.
     bool LockRecords(uint32_t first, uint32_t count, ScopedFileLock *lock);
+    // Takes the lock of the table's rollback journal (row_journal.h), which a change that may move rows holds
+    // before the rows' lock, and rolls back a journal left by a killed process. False when either failed.
+    bool TakeJournalLock(ScopedFileLock *journalLock);
+    // Said by a holder of the journal lock for the whole of a long change (the copy of a structure edit): the
+    // table's own changes meanwhile neither take it again (on Windows a handle's second lock of a range it holds
+    // waits for ever) nor take the holder's journal for a stale one.
+    void SetJournalHeld(bool held) { journalHeld = held; }
     // A set of duplicates of the table file and of the index file, if any. The caller owns it.
     Files *MakeFiles() const;
 
@@ -102,4 +109,5 @@ class DTable : public Table {
     std::atomic<bool> defaultRowMade{false};
     bool readOnly;
     bool skipLocks;
+    bool journalHeld = false;
 };

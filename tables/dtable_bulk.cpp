@@ -97,7 +97,18 @@ bool ChunkedRecordAppender::Add() {
     return pending < chunkRecords || WritePending();
 }
 
-bool ChunkedRecordAppender::Finish() { return !failed && (pending == 0 || WritePending()); }
+// The end of a bulk append is durable: the file (a new table's header too) is flushed before Finish says the
+// rows are stored.
+bool ChunkedRecordAppender::Finish() {
+    if (failed || (pending != 0 && !WritePending()))
+        return false;
+    if (!table->File().Flush()) {
+        failed = true;
+        SetLastRecordError(ktbl::kErrorNotPositioned);
+        return false;
+    }
+    return true;
+}
 
 bool ChunkedRecordAppender::WritePending() {
     SetLastRecordError(0);

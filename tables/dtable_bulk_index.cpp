@@ -91,7 +91,16 @@ bool IndexedRecordAppender::Add() {
     return uint64_t(held) * r < kMaxHeldBytes || WriteHeld();
 }
 
-bool IndexedRecordAppender::Finish() { return !failed && WriteHeld(); }
+// The end of a bulk append is durable: the table and its index file are flushed before Finish says the rows are
+// stored.
+bool IndexedRecordAppender::Finish() {
+    if (failed || !WriteHeld())
+        return false;
+    bool flushed = table->File().Flush();
+    if (DTable::IndexesCollection::IndexFile *index = indexes.FileObject())
+        flushed = index->File().Flush() && flushed;
+    return flushed;
+}
 
 bool IndexedRecordAppender::StoreHeld(uint32_t from) {
     for (uint32_t i = from; i < held; ++i) {
@@ -176,6 +185,8 @@ bool IndexedRecordAppender::WriteHeld() {
     indexes.BuildTrees(sorted, cut);
     if (!table->BumpStamp(writing))
         return Fail(ktbl::kErrorNotPositioned);
+    // The trees are whole: the last unlock clears the maintenance mark with the parameters.
+    recovery.Settle();
     // The parameters written back by the last unlock: a failure there is the recovery's too.
     header->Release();
     recovery.Disarm();

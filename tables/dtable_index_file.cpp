@@ -3,8 +3,11 @@
 #include "tables/index_files.h"
 #include "tables/indexing/page_frame.h"
 
+#include "appframe/vtfile/fileexceptions.h"
+
 #include <cstdint>
 #include <cstring>
+#include <string>
 #include <vector>
 
 DTable::IndexesCollection::IndexFile::IndexFile(const iref<DFile> &file, const KX_Params &params)
@@ -121,11 +124,14 @@ bool DTable::IndexesCollection::IndexFile::Lock(bool write) {
     // Another process may have written the file since this one last held the lock.
     cache.Clear();
     KX_Params fresh;
+    // The parameters and the maintenance mark after them in one read; a file that ends after the parameters
+    // has no mark.
+    uint8_t block[sizeof(KX_Params) + 4] = {};
     bool ok = !paramsChanged && dfile->Seek(kx::kParamsOffset) == kx::kParamsOffset;
     if (ok) {
         lock = FileLock(write);
         try {
-            ok = static_cast<bool>(lock) && dfile->Read(&fresh, sizeof fresh) == sizeof fresh;
+            ok = static_cast<bool>(lock) && dfile->Read(block, sizeof block) >= sizeof fresh;
         } catch (...) {
             // The I/O failure must not leave the lock held and counted: every later lock would be nested.
             lock = iref<FileLocker>();
@@ -138,8 +144,36 @@ bool DTable::IndexesCollection::IndexFile::Lock(bool write) {
         nesting = 0;
         return false;
     }
+    std::memcpy(&fresh, block, sizeof fresh);
+    uint32_t mark;
+    std::memcpy(&mark, block + sizeof fresh, 4);
     params = fresh;
+    stale = mark == kx::kMaintenanceMark;
+    markWritten = settled = false;
+    // Trees left mid-change by a writer that died are not read as they are; the next writer rebuilds them.
+    if (stale && !write) {
+        lock = iref<FileLocker>();
+        nesting = 0;
+        throw IndexCorrupted((std::string(Path().c_str()) + " (left in the middle of a change by a process that "
+                                                            "ended; the next writer rebuilds it)")
+                                 .c_str());
+    }
     return true;
+}
+
+void DTable::IndexesCollection::IndexFile::BeginMaintenance() {
+    settled = false;
+    if (markWritten)
+        return;
+    const uint32_t mark = kx::kMaintenanceMark;
+    if (dfile->Seek(kx::kMaintenanceOffset) != kx::kMaintenanceOffset || dfile->Write(&mark, 4) != 4)
+        ThrowIOFailure();
+    markWritten = true;
+}
+
+void DTable::IndexesCollection::IndexFile::EndMaintenance() {
+    settled = true;
+    stale = false;
 }
 
 bool DTable::IndexesCollection::IndexFile::Unlock() {
@@ -148,11 +182,16 @@ bool DTable::IndexesCollection::IndexFile::Unlock() {
     if (--nesting > 0)
         return true;
     cache.Clear();
-    if (paramsChanged) {
+    // A mark whose maintenance did not end stays for the next writer.
+    bool clearMark = markWritten && settled;
+    markWritten = settled = false;
+    if (paramsChanged || clearMark) {
         bool written;
+        uint8_t block[sizeof params + 4] = {};
+        std::memcpy(block, &params, sizeof params);
+        uint32_t n = clearMark ? sizeof block : sizeof params;
         try {
-            written = dfile->Seek(kx::kParamsOffset) == kx::kParamsOffset &&
-                      dfile->Write(&params, sizeof params) == sizeof params;
+            written = dfile->Seek(kx::kParamsOffset) == kx::kParamsOffset && dfile->Write(block, n) == n;
         } catch (...) {
             // The I/O failure still releases the file's lock. The file's parameters are stale now; the caller's
             // recovery (a rebuild) writes fresh ones.
@@ -177,9 +216,14 @@ uint32_t DTable::IndexesCollection::IndexFile::Reset(uint32_t indexCount) {
     uint32_t h = kx::HeaderPages(pageSize);
     KX_Params fresh = {kx::kParamsSize, old.structureVersion, kx::kFormatVersion, pageSize,
                        h + indexCount,  h + indexCount,       indexCount,         h};
-    dfile->Truncate(0);
     cache.Clear();
     std::vector<uint8_t> header = IndexFileHeader(fresh);
+    // The maintenance mark (or its zeros) is written with the fresh header; the old pages stay until the index
+    // header pages are written again (ResetFile cuts the file then), so that a kill part-way leaves a file that
+    // opens, with its mark for the next writer.
+    const uint32_t mark = markWritten ? kx::kMaintenanceMark : 0;
+    header.resize(header.size() + 4);
+    std::memcpy(header.data() + kx::kMaintenanceOffset, &mark, 4);
     dfile->Seek(0);
     if (dfile->Write(header.data(), static_cast<uint32_t>(header.size())) != header.size())
         ThrowIOFailure();

@@ -67,7 +67,19 @@ iref<Table::Index> DTable::IndexesCollection::ItemById(uint32_t id) {
 iref<DTable::IndexesCollection::IndexFile::HdrRef> DTable::IndexesCollection::LockFile(bool forWriting) {
     if (!file)
         return iref<IndexFile::HdrRef>();
-    return iref<IndexFile::HdrRef>(new IndexFile::HdrRef(file.Get(), forWriting));
+    iref<IndexFile::HdrRef> ref(new IndexFile::HdrRef(file.Get(), forWriting));
+    if (!ref->Succeeded() || file->Nesting() != 1 || !file->Stale())
+        return ref;
+    // Left mid-change by a process that died (a reader's lock refuses it): the writer mends it before anything
+    // else. The rows first: a journal left beside the table is rolled back, then the trees are made from the rows.
+    bool mended = false;
+    {
+        ScopedFileLock journal;
+        mended = table->TakeJournalLock(&journal);
+    }
+    if (!mended || !Rebuild())
+        ref->Release();
+    return ref;
 }
 
 void DTable::IndexesCollection::ResetFile() {
@@ -76,6 +88,8 @@ void DTable::IndexesCollection::ResetFile() {
     uint32_t first = file->Reset(IndexCount());
     for (uint32_t i = 0; i < IndexCount(); ++i)
         IndexAt(i).ResetHeader((uint64_t(first) + i) * file->PageSize());
+    // The old trees go only now: the file held header pages for every index throughout.
+    file->File().Truncate(static_cast<int64_t>((uint64_t(first) + IndexCount()) * file->PageSize()));
 }
 
 void DTable::IndexesCollection::Check() {
@@ -119,6 +133,18 @@ bool DTable::IndexesCollection::CheckKeys(DTable::Record *record, std::vector<in
     return ok;
 }
 
+void DTable::IndexesCollection::Recovery::Arm() {
+    if (!indexes)
+        return;
+    indexes->FileObject()->BeginMaintenance();
+    armed = true;
+}
+
+void DTable::IndexesCollection::Recovery::Settle() {
+    if (armed)
+        indexes->FileObject()->EndMaintenance();
+}
+
 DTable::IndexesCollection::Recovery::~Recovery() {
     if (!armed)
         return;
@@ -146,6 +172,8 @@ bool DTable::IndexesCollection::RebuildOnce() {
     iref<IndexFile::HdrRef> lock = LockFile(true);
     if (!lock || !lock->Succeeded())
         return false;
+    // A rebuild killed part-way leaves its mark: the next writer starts it again.
+    file->BeginMaintenance();
     ResetFile();
     Table::RecordsCollection *records = table->Records();
     bool done = RebuildInMemory();
@@ -155,9 +183,12 @@ bool DTable::IndexesCollection::RebuildOnce() {
         if (mine && CheckKeys(mine, nullptr))
             InsertAll(mine);
     }
+    // The end of a rebuild is durable: the trees are flushed before the mark is cleared.
+    bool flushed = file->File().Flush();
+    file->EndMaintenance();
     bool stamped = table->UpdateStamp(true);
     lock->Release();
-    return stamped;
+    return stamped && flushed;
 }
 
 bool DTable::IndexesCollection::InsertAll(DTable::Record *record) {

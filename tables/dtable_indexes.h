@@ -74,6 +74,13 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         // their header pages. REQUIRES: the lock held for writing.
         uint32_t Reset(uint32_t indexCount);
 
+        // The maintenance mark (kx::kMaintenanceMark): Begin writes it before the first change of the trees (once
+        // per outermost lock), End says the trees are whole again, and the outermost unlock then clears it with
+        // the parameters. A mark found by the outermost Lock was left by a writer that died: Stale() until a
+        // maintenance ends. REQUIRES: the lock held for writing.
+        void BeginMaintenance();
+        void EndMaintenance();
+        bool Stale() const { return stale; }
         // Pages read or written while the lock is held are kept (up to kPageCacheBytes) until the outermost
         // lock is given up: no other process writes the file while this one holds its lock.
         static constexpr uint64_t kPageCacheBytes = uint64_t(4) << 20;
@@ -99,6 +106,7 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         uint32_t nesting = 0;
         iref<FileLocker> lock;
         bool forWriting = false;
+        bool stale = false, markWritten = false, settled = false;
         PageCache cache;
         IndexFreeList freeList;
     };
@@ -120,7 +128,9 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     // Takes the index file (may be empty) and makes the index objects for the given descriptors; false when the
     // table has no usable index file.
     virtual bool Load(const iref<DFile> &file, const std::vector<DescriptorBytes> &descriptors);
-    // A new nested lock of the index file (test Succeeded()); empty without an index file.
+    // A new nested lock of the index file (test Succeeded()); empty without an index file. The outermost lock
+    // for writing that finds the trees left mid-change by a process that died rolls back the table's journal
+    // and rebuilds them first (not Succeeded() if that fails); one for reading raises IndexCorrupted instead.
     virtual iref<IndexFile::HdrRef> LockFile(bool forWriting);
     // Empties every tree: the file keeps its header and one header page per index, nothing else.
     virtual void ResetFile();
@@ -175,7 +185,10 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         ~Recovery();
         Recovery(const Recovery &) = delete;
         Recovery &operator=(const Recovery &) = delete;
-        void Arm() { armed = indexes != nullptr; }
+        // Also sets the index file's maintenance mark; Settle says the change is whole (the outermost unlock then
+        // clears the mark), before the caller's unlock: a kill in between leaves it.
+        void Arm();
+        void Settle();
         void Disarm() { armed = false; }
 
       private:

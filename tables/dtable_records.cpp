@@ -2,6 +2,7 @@
 
 #include "foundation/shared_body.h"
 #include "tables/dtable_indexes.h"
+#include "tables/row_journal.h"
 
 #include <algorithm>
 #include <atomic>
@@ -121,8 +122,14 @@ bool DTable::Record::Store() {
 
     bool wasNew = isNew;
     {
-        ScopedFileLock lock;
+        // Declared in this order so that a journal not finished rolls back while both locks are still held.
+        ScopedFileLock journalLock, lock;
+        row_journal::Journal journal;
         if (isNew) {
+            // Only an insert can move rows: the journal's lock goes before the rows' lock, as every holder
+            // takes them, and a journal left by a killed process is rolled back before the rows are counted.
+            if (number != ktbl::kAppendNumber && !dtable->TakeJournalLock(&journalLock))
+                return Fail(ktbl::kErrorNotPositioned);
             if (!dtable->LockRecords(number, DFile::kToTheEnd, &lock))
                 return Fail(ktbl::kErrorNotPositioned);
             // Counted under the lock: another process may have appended meanwhile. One size query serves the
@@ -142,9 +149,11 @@ bool DTable::Record::Store() {
                 isNew = false;
                 number = b;
             } else {
-                // Rows moved before a failure stay moved; none is lost (MoveTowardsEnd). The indexes are then
+                // The rows about to be overwritten are journalled first; a failure part-way rolls them back (the
+                // journal's destructor), a kill leaves the journal to the next process. The indexes are then
                 // rebuilt from the rows as they are, under the lock held.
-                if (!records->MoveTowardsEnd(b, n))
+                uint64_t from = dtable->RecordPosition(b), to = dtable->RecordPosition(n + 1);
+                if (!journal.BeginRows(dtable->File(), from, to - from) || !records->MoveTowardsEnd(b, n))
                     return Fail(ktbl::kErrorNotPositioned);
                 // The rows from b on moved up by one: so do their numbers in every index (under the lock held).
                 if (maintained)
@@ -163,6 +172,9 @@ bool DTable::Record::Store() {
         }
         if (!WriteRow())
             return Fail(ktbl::kErrorNotPositioned);
+        // The end of a journalled change is durable: the table is flushed before its journal goes.
+        if (journal.Active() && !journal.Finish(&dtable->File()))
+            return Fail(ktbl::kErrorNotPositioned);
         // The record lock goes before the stamp is locked: the ranges may overlap.
     }
     if (maintained) {
@@ -172,6 +184,7 @@ bool DTable::Record::Store() {
             indexes.UpdateAll(this, positions);
     }
     bool stamped = dtable->UpdateStamp(true);
+    recovery.Settle();
     // The parameters written back by the last unlock: a failure there is the recovery's too.
     if (header)
         (*header)->Release();
@@ -179,6 +192,16 @@ bool DTable::Record::Store() {
     if (!stamped)
         return Fail(ktbl::kErrorNotPositioned);
     return true;
+}
+
+bool DTable::TakeJournalLock(ScopedFileLock *journalLock) {
+    if (journalHeld)
+        return true;
+    DFile &file = *filePointer;
+    if (!row_journal::LockJournal(file, journalLock))
+        return false;
+    row_journal::Outcome found = row_journal::RecoverHeld(file, recordsStart);
+    return found != row_journal::Outcome::Failed && found != row_journal::Outcome::NewTable;
 }
 
 bool DTable::Record::Remove() {
@@ -394,8 +417,13 @@ bool DTable::RecordsCollection::Erase(DTable::Record *record) {
         recovery.Arm();
         indexes.RemoveItemAll(n);
     }
-    // The rows behind the record are locked while they move, so no other process reads a half-moved table.
-    ScopedFileLock lock;
+    // The rows behind the record are locked while they move, so no other process reads a half-moved table; the
+    // journal's lock comes first, as every holder takes it. Declared so that an unfinished journal rolls back
+    // while both locks are held.
+    ScopedFileLock journalLock, lock;
+    row_journal::Journal journal;
+    if (!table->TakeJournalLock(&journalLock))
+        return false;
     if (!table->LockRecords(n, DFile::kToTheEnd, &lock))
         return false;
     uint32_t count = Count();
@@ -406,7 +434,10 @@ bool DTable::RecordsCollection::Erase(DTable::Record *record) {
     std::vector<uint8_t> bytes;
     if (!AllocateRecordBytes(bytes, uint64_t(chunk) * table->RecordLength()))
         return false;
-    // Towards the front each write covers only rows already copied, so a failure part-way loses none.
+    // The rows from the record on are journalled before the first moves; a failure part-way rolls them back.
+    uint64_t from = table->RecordPosition(n), to = table->RecordPosition(count + 1);
+    if (!journal.BeginRows(table->File(), from, to - from))
+        return false;
     for (uint64_t e = uint64_t(n) + 1; e <= count;) {
         uint32_t f = static_cast<uint32_t>(std::min<uint64_t>(count - e + 1, chunk));
         if (!MoveRows(static_cast<uint32_t>(e), static_cast<uint32_t>(e - 1), f, bytes))
@@ -414,10 +445,11 @@ bool DTable::RecordsCollection::Erase(DTable::Record *record) {
         e += f;
     }
     int64_t end = static_cast<int64_t>(table->RecordPosition(count));
-    if (table->File().Truncate(end) != end)
+    if (table->File().Truncate(end) != end || !journal.Finish(&table->File()))
         return false;
     if (header) {
         indexes.RenumberAll(n + 1, -1);
+        recovery.Settle();
         header->Release();
     }
     recovery.Disarm();

@@ -6,6 +6,7 @@
 #include "platform/os/fault_loop.h"
 #include "tables/dtable.h"
 #include "tables/dtable_records.h"
+#include "tables/row_journal.h"
 #include "tables/structure_dialog.h"
 #include "tables/table_testing.h"
 
@@ -200,7 +201,9 @@ TEST_F(FaultLoops, StoringAnUpdate) {
 // Answers the structure dialog with the same three fields for a copy at `copyPath`.
 class CopyDialog : public StructureDialog {
   public:
-    explicit CopyDialog(const std::string &copyPath) : copyPath(copyPath), previous(SetStructureDialog(this)) {}
+    // `indexed`: the copy gets an index on X in an index file of its own (its path followed by ".KX").
+    explicit CopyDialog(const std::string &copyPath, bool indexed = false)
+        : copyPath(copyPath), indexed(indexed), previous(SetStructureDialog(this)) {}
     ~CopyDialog() override { SetStructureDialog(previous); }
     bool Run(EditStructParams &params) override {
         params.fileName = string(copyPath.c_str());
@@ -211,12 +214,19 @@ class CopyDialog : public StructureDialog {
         }
         params.links.clear();
         params.indexes.clear();
+        if (indexed) {
+            std::string name = copyPath.substr(copyPath.find_last_of("/\\") + 1) + ".KX";
+            params.links.push_back(ktbl_testing::Link(ktbl::kLinkIndexFile, name.c_str()));
+            ktbl_testing::Index byX(7, "byx", 0, {0});
+            params.indexes.emplace_back(byX.bytes.data(), byX.Desc().size, byX.Desc().size);
+        }
         params.fieldMap = {0, 1, 2};
         return true;
     }
 
   private:
     std::string copyPath;
+    bool indexed;
     StructureDialog *previous;
 };
 
@@ -247,6 +257,9 @@ TEST_F(FaultLoops, CopyingATableByEditingItsStructure) {
             Reopened s = Reopen(source.path);
             if (!s.opened || !s.whole || !Prefix(s.rows, 50) || s.rows.size() != 50)
                 return false;
+            // The copy's journal goes with the copy, whole or not.
+            if (row_journal::Exists(target.path.c_str()))
+                return false;
             Reopened c = Reopen(target.path);
             if (o.ok)
                 return c.opened && c.whole && c.rows.size() == 50 && Prefix(c.rows, 50);
@@ -257,6 +270,44 @@ TEST_F(FaultLoops, CopyingATableByEditingItsStructure) {
         Expect("copy behind EditStructure",
                fault_loop::Run("copy behind EditStructure", k.kind, k.code, setup, run, check), k);
     }
+}
+
+// A copy with an index file that fails part-way goes with its index file and its journal.
+TEST_F(FaultLoops, AFailedCopyWithAnIndexFileLeavesNoFileBehind) {
+    TempPath source, target;
+    const std::string index = target.path + ".KX";
+    {
+        iref<Table> t = CreateThreeNumbers(source.path, 0);
+        ASSERT_TRUE(t);
+        Fill(*t, 1, 10);
+    }
+    CopyDialog dialog(target.path, true);
+    iref<Table> table;
+    for (os::Fault kind : {os::Fault::Write, os::Fault::SetEnd, os::Fault::Flush}) {
+        fault_loop::Counts counts = fault_loop::Run(
+            "indexed copy behind EditStructure", kind, os::error::DiskFull,
+            [&] {
+                table = iref<Table>();
+                os::RemoveFile(target.path.c_str());
+                os::RemoveFile(index.c_str());
+                table = OpenTable(nullptr, source.path.c_str(), 0);
+                boxes.boxes.clear();
+            },
+            [&] {
+                iref<Table> copy;
+                return table->EditStructure(nullptr, &copy, table->Records(), false) && copy;
+            },
+            [&](const fault_loop::Outcome &o) {
+                table = iref<Table>();
+                bool journal = row_journal::Exists(target.path.c_str());
+                if (o.ok)
+                    return !journal && FileExists(target.path.c_str()) && FileExists(index.c_str());
+                return !journal && !FileExists(target.path.c_str()) && !FileExists(index.c_str());
+            });
+        EXPECT_EQ(counts.clean, counts.tried) << fault_loop::KindName(kind);
+        EXPECT_GT(counts.tried, 0u) << fault_loop::KindName(kind);
+    }
+    os::RemoveFile(index.c_str());
 }
 
 TEST_F(FaultLoops, CopyingATableFile) {
@@ -290,6 +341,9 @@ TEST_F(FaultLoops, CopyingATableFile) {
             to.reset();
             Reopened s = Reopen(source.path);
             if (!s.opened || !s.whole || s.rows.size() != 50 || !Prefix(s.rows, 50))
+                return false;
+            // The copy's journal goes with the copy, whole or not.
+            if (row_journal::Exists(target.path.c_str()))
                 return false;
             Reopened c = Reopen(target.path);
             if (o.ok)

@@ -144,6 +144,13 @@ TEST(IndexFile, CreationRefusesBadParametersAndKeepsAnExistingFile) {
     EXPECT_EQ(CreateIndexFile(nullptr, p.temp.path.c_str(), 0, d.links, d.indexes, &params), nullptr);
     EXPECT_EQ(os::LastError(), os::error::FileExists);
     EXPECT_EQ(ReadAll(p.index), (std::vector<uint8_t>{1, 2, 3}));
+    // Replacing is for index files (a damaged one included): any other file stays the user's.
+    EXPECT_EQ(CreateIndexFile(nullptr, p.temp.path.c_str(), ktbl::kNewIndexFile, d.links, d.indexes, &params), nullptr);
+    EXPECT_EQ(os::LastError(), os::error::FileExists);
+    EXPECT_EQ(ReadAll(p.index), (std::vector<uint8_t>{1, 2, 3}));
+    std::vector<uint8_t> damaged = IndexFileHeader(params);
+    damaged.resize(300, 7);
+    WriteAll(p.index, damaged);
     std::unique_ptr<DFile> replaced(
         CreateIndexFile(nullptr, p.temp.path.c_str(), ktbl::kNewIndexFile, d.links, d.indexes, &params));
     ASSERT_TRUE(replaced);
@@ -436,25 +443,30 @@ struct IndexedTable {
 TEST(OpenTable, IndexFileThatCannotBeUsedFollowsTheFlags) {
     struct Case {
         const char *what;
-        bool damaged; // else missing
+        int damaged; // 0 missing, 1 an index file damaged after its signature, 2 not an index file
         uint32_t flags;
         int answer; // 0: no question expected
         bool opens;
         bool creates;
     } cases[] = {
-        {"missing, read-only never re-creates", false, 0x01 | 0x02 | 0x04, 0, true, false},
-        {"missing, read-only without flags", false, 0x04, 0, true, false},
-        {"missing, 0x02 re-creates without asking", false, 0x02, 0, true, true},
-        {"missing, 0x01 goes on without it", false, 0x01, 0, true, false},
-        {"incompatible, asked, Cancel", true, 0, box::IdCancel, false, false},
-        {"incompatible, asked, OK", true, 0, box::IdOk, true, true},
+        {"missing, read-only never re-creates", 0, 0x01 | 0x02 | 0x04, 0, true, false},
+        {"missing, read-only without flags", 0, 0x04, 0, true, false},
+        {"missing, 0x02 re-creates without asking", 0, 0x02, 0, true, true},
+        {"missing, 0x01 goes on without it", 0, 0x01, 0, true, false},
+        {"incompatible, asked, Cancel", 1, 0, box::IdCancel, false, false},
+        {"incompatible, asked, OK", 1, 0, box::IdOk, true, true},
+        {"not an index file, asked, OK: never replaced", 2, 0, box::IdOk, false, false},
+        {"not an index file, 0x02: never replaced", 2, 0x02, 0, false, false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         IndexedTable t;
         ASSERT_TRUE(t.created);
+        std::vector<uint8_t> damage(300, 7);
+        if (c.damaged == 1)
+            std::copy_n(ReadAll(t.Index()).begin(), 256, damage.begin()); // the signature stays
         if (c.damaged)
-            WriteAll(t.Index(), std::vector<uint8_t>(300, 7));
+            WriteAll(t.Index(), damage);
         else
             os::RemoveFile(t.Index().c_str());
         BoxRecorder boxes;
@@ -471,7 +483,7 @@ TEST(OpenTable, IndexFileThatCannotBeUsedFollowsTheFlags) {
             EXPECT_EQ(boxes.boxes[0].type & 0xF, box::OkCancel);
         }
         if (!c.opens) {
-            EXPECT_EQ(os::LastError(), ktbl::kErrorIndexFileFormat);
+            EXPECT_EQ(os::LastError(), c.damaged == 2 ? 0x20010050u : ktbl::kErrorIndexFileFormat);
         }
         if (table) {
             EXPECT_EQ(table->Indexes()->Count(), c.creates ? 1u : 0u);
@@ -482,7 +494,7 @@ TEST(OpenTable, IndexFileThatCannotBeUsedFollowsTheFlags) {
             EXPECT_EQ(bytes.size(), 4096u);
             EXPECT_EQ(U32(bytes, 260), 1u) << "the table's structure version";
         } else {
-            EXPECT_EQ(bytes.size(), c.damaged ? 300u : 0u);
+            EXPECT_EQ(bytes, c.damaged ? damage : std::vector<uint8_t>());
         }
     }
 }

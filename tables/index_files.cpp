@@ -30,6 +30,27 @@ uint32_t U32(const uint8_t *p) {
     return v;
 }
 
+// True when nothing is lost by replacing the file at `path` with a new index file: there is none, it is empty,
+// or it begins as an index file does (its signature; the parameter block that follows may be damaged).
+bool ReplaceableAsIndexFile(const char *path) {
+    os::Handle h = os::OpenFile(path, os::kGenericRead, os::kShareRead | os::kShareWrite | os::kShareDelete,
+                                os::kOpenExisting, os::kAttributeNormal);
+    if (h == os::kInvalidHandle)
+        return os::LastError() == os::error::FileNotFound || os::LastError() == os::error::PathNotFound;
+    uint8_t head[sizeof(KTBL_Signature)] = {};
+    uint32_t got = 0;
+    uint64_t size = 0;
+    bool read = os::GetFileSize(h, &size) && (size == 0 || os::ReadFile(h, head, sizeof head, &got));
+    os::CloseHandle(h);
+    if (!read)
+        return false;
+    if (size == 0)
+        return true;
+    const auto *sig = reinterpret_cast<const KTBL_Signature *>(head);
+    return got == sizeof head && std::memcmp(sig->maker, ktbl::kMakerTag, sizeof ktbl::kMakerTag) == 0 &&
+           std::memcmp(sig->format, ktbl::kIndexFormatName, sizeof ktbl::kIndexFormatName) == 0;
+}
+
 } // namespace
 
 string IndexFileName(const char *tablePath, const std::vector<KTBL_LinkFileDesc> &links,
@@ -87,6 +108,9 @@ DFile *CreateIndexFile(WindowHandle, const char *tablePath, uint32_t flags, cons
         // The resolved name is shown; the file itself goes when closed.
         file.reset(new DFile(path.c_str(), h, access, share, name.c_str()));
     } else {
+        // A link may name any path: a file there that is not an index file is the user's, never replaced.
+        if ((flags & ktbl::kNewIndexFile) && !ReplaceableAsIndexFile(name.c_str()))
+            return Fail<DFile *>(os::error::FileExists, nullptr);
         uint32_t creation = (flags & ktbl::kNewIndexFile) ? os::kCreateAlways : os::kCreateNew;
         os::Handle h = os::OpenFile(name.c_str(), access, share, creation, attributes);
         if (h == os::kInvalidHandle)

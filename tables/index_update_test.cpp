@@ -361,11 +361,16 @@ TEST(IndexUpdate, TheOpenerRebuildsAnIndexFileItHadToCreate) {
     kx_audit::Audit audit = t.Audit();
     EXPECT_EQ(audit.error, "");
     EXPECT_EQ(audit.items[0], (std::vector<uint32_t>{2, 3, 1}));
-    // A damaged file the same way.
+    // A damaged index file (its signature whole) the same way.
     t.table = iref<Table>();
     {
+        std::string bytes;
+        {
+            std::ifstream in(t.IndexPath(), std::ios::binary);
+            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+        }
         std::ofstream out(t.IndexPath(), std::ios::binary | std::ios::trunc);
-        out << std::string(500, '\x07');
+        out << bytes.substr(0, 256) << std::string(500, '\x07');
     }
     t.table = OpenTable(nullptr, t.temp.path.c_str(), ktbl::kNewIndexFile);
     ASSERT_TRUE(t.table);

@@ -24,6 +24,9 @@ constexpr uint32_t kErrorIndexFileFormat = 0x2001000B;
 constexpr uint32_t kErrorIndexFileNotFound = 0x20010002;
 constexpr uint32_t kErrorInteractiveRefused = 0x20000057;
 constexpr uint32_t kErrorCancelled = 0x200004C7;
+// A read-only open found the table half-changed by a killed process (its rollback journal beside it) and could
+// not open the file for writing to roll it back: the rows are not read as they are.
+constexpr uint32_t kErrorRecoveryNeeded = 0x20004E24;
 } // namespace ktbl
 
 // A table to create, passed by pointer.

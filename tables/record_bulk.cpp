@@ -40,7 +40,17 @@ class RecordByRecordAppender : public RecordAppender {
         row = records->Append();
         return true;
     }
-    bool Finish() override { return true; }
+    // The end of a bulk append is durable: the engine's files (the table's and its index file) are flushed.
+    bool Finish() override {
+        auto *mine = row ? dynamic_cast<DTable::Record *>(row.Get()) : nullptr;
+        if (!mine || stored == 0)
+            return true;
+        DTable &table = *mine->Owner();
+        bool flushed = table.File().Flush();
+        if (DTable::IndexesCollection::IndexFile *index = table.IndexesOfTable().FileObject())
+            flushed = index->File().Flush() && flushed;
+        return flushed;
+    }
     uint32_t Stored() override { return stored; }
 
   private:

@@ -8,6 +8,7 @@
 #include "tables/dtable_records.h"
 #include "tables/index_files.h"
 #include "tables/ktbl.h"
+#include "tables/row_journal.h"
 #include "tables/structure_dialog.h"
 
 #include <cstring>
@@ -95,6 +96,10 @@ iref<Table> OpenOn(WindowHandle parent, uint32_t flags, const iref<DFile> &file,
         DTable *table = new DTable(file, (flags & ktbl::kReadOnly) != 0, layout, indexFile);
         handle = iref<Table>(table);
         rebuilt = !created || table->Indexes()->Rebuild();
+        // A writer's open mends trees a killed process left mid-change (the lock's own recovery); a failure
+        // there leaves the mark for the next writer.
+        if (!created && !(flags & ktbl::kReadOnly))
+            table->IndexesOfTable().LockFile(true);
     } catch (bool) {
         if (!created)
             throw;
@@ -112,6 +117,40 @@ iref<Table> OpenOn(WindowHandle parent, uint32_t flags, const iref<DFile> &file,
     return handle;
 }
 
+// A table left half-changed by a killed process (its journal beside it) is put back before it is read, through
+// this open's own handle when it may write, else through a second one. A new table whose writer died goes.
+// False (last error set) when the open must fail.
+bool RecoverBeforeOpening(iref<DFile> &file, bool byName) {
+    std::string path = file->Path().c_str();
+    if (!row_journal::Exists(path.c_str()))
+        return true;
+    iref<DFile> writable = file;
+    if (!(file->Access() & os::kGenericWrite)) {
+        DFile *second = DFile::Open(path.c_str(), os::kGenericRead | os::kGenericWrite,
+                                    os::kShareRead | os::kShareWrite, os::kOpenExisting);
+        if (!second) {
+            os::SetLastError(ktbl::kErrorRecoveryNeeded);
+            return false;
+        }
+        writable = second;
+    }
+    // The whole file's lock: the journal's rows lie in the record area, whose start is not read yet.
+    row_journal::Outcome found = row_journal::Recover(*writable, 0);
+    writable = iref<DFile>();
+    if (found == row_journal::Outcome::NewTable && byName) {
+        file = iref<DFile>();
+        found = row_journal::RecoverNewTable(path.c_str());
+        os::SetLastError(found == row_journal::Outcome::Removed ? os::error::FileNotFound : ktbl::kErrorRecoveryNeeded);
+        return false;
+    }
+    if (found == row_journal::Outcome::Failed || found == row_journal::Outcome::NewTable) {
+        os::SetLastError(ktbl::kErrorRecoveryNeeded);
+        return false;
+    }
+    file->Seek(0);
+    return true;
+}
+
 } // namespace
 
 iref<Table> OpenTable(WindowHandle parent, const char *fileName, uint32_t flags) {
@@ -124,6 +163,8 @@ iref<Table> OpenTable(WindowHandle parent, const char *fileName, uint32_t flags)
     if (h == os::kInvalidHandle)
         return iref<Table>();
     iref<DFile> file(new DFile(fileName, h, access, share));
+    if (!RecoverBeforeOpening(file, true))
+        return iref<Table>();
     return OpenOn(parent, flags, file, nullptr);
 }
 
@@ -137,6 +178,9 @@ iref<Table> OpenTable(WindowHandle parent, uint32_t flags, const Files &files) {
     if (!copy->Handle().IsValid())
         return Fail(os::error::InvalidHandle);
     copy->SetTemporary(false);
+    if (!RecoverBeforeOpening(file, false))
+        return iref<Table>();
+    files[0].Seek(0);
     return OpenOn(parent, flags, file, &files);
 }
 

@@ -7,6 +7,8 @@
 #include "tables/number_text.h"
 
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,16 @@ struct TempPath {
     std::string held;
     std::string path;
 };
+
+inline std::vector<uint8_t> ReadBytes(const std::string &path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+inline void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
 
 // Three 8-byte Number fields with the ids 201, 202 and 203.
 inline iref<Table> CreateThreeNumbers(const std::string &path, uint32_t flags) {

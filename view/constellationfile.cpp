@@ -57,10 +57,35 @@ bool WriteTable(WindowHandle owner, const char *path, vec<StarPoint *> &stars, C
 string NameBeside(const char *path) {
     string dir = DirectoryPart(path);
     std::string reserved = os::TempFileName(dir.IsEmpty() ? "." : dir.c_str(), "SKY");
-    // The table is created anew under the name: the reserving empty file goes.
-    if (reserved.empty() || !os::RemoveFile(reserved.c_str()))
+    // The table is created anew under the name: the reserving empty file goes (unless another save's clean-up
+    // took it already).
+    if (reserved.empty() || (!os::RemoveFile(reserved.c_str()) && os::LastError() != os::error::FileNotFound))
         return string("");
     return string(reserved.c_str());
+}
+
+// Removes the SKY*.TMP files a save or a stars import killed part-way left in `dir` (ending with its separator,
+// or empty for the current folder): those no live process holds (a save holds its file exclusively while it
+// writes it). An empty one may be another save's reserved name and stays.
+void RemoveLeftTemporaries(const string &dir) {
+    std::string folder = dir.IsEmpty() ? std::string() : std::string(dir.c_str());
+    std::string pattern = folder + "SKY*.TMP";
+    os::FindData found;
+    os::Handle search = os::FindFirst(pattern.c_str(), &found);
+    if (search == os::kInvalidHandle)
+        return;
+    do {
+        if ((found.attributes & os::kAttributeDirectory) || found.size == 0)
+            continue;
+        std::string path = folder + found.name;
+        os::Handle h = os::OpenFile(path.c_str(), os::kGenericRead | os::kGenericWrite, 0, os::kOpenExisting,
+                                    os::kAttributeNormal);
+        if (h == os::kInvalidHandle)
+            continue; // held by a live process, or not ours to remove
+        os::CloseHandle(h);
+        os::RemoveFile(path.c_str());
+    } while (os::FindNext(search, &found));
+    os::FindClose(search);
 }
 
 // Reads every record's stars into the empty `target`. False when the table does not open or a record cannot be
@@ -82,13 +107,24 @@ bool ReadTable(WindowHandle owner, const char *path, ivec<StarPoint> &target) {
 bool SaveConstellation(WindowHandle owner, const char *path, vec<StarPoint *> &stars, CoordinateWriter write) {
     if (!path || !path[0])
         return Fail(owner, "Unable to create file ", path);
+    RemoveLeftTemporaries(DirectoryPart(path));
     // The old file stays until the new one is whole: it is written under another name and then put in its place.
-    string temporary = NameBeside(path);
-    if (temporary.IsEmpty())
-        return Fail(owner, "Unable to create file ", path);
-    if (WriteTable(owner, temporary.c_str(), stars, write) && os::RenameReplacing(temporary.c_str(), path))
-        return true;
-    os::RemoveFile(temporary.c_str());
+    // The table's rows are flushed by the bulk append's end before it closes; once renamed, the folder is
+    // flushed too, so that after a power cut the name holds the old file or the whole new one. A finished file
+    // another save's clean-up took before the rename (it is held by nobody then) is written once more.
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        string temporary = NameBeside(path);
+        if (temporary.IsEmpty())
+            break;
+        if (WriteTable(owner, temporary.c_str(), stars, write) && os::RenameReplacing(temporary.c_str(), path)) {
+            os::FlushDirectoryOf(path);
+            return true;
+        }
+        bool vanished = os::LastError() == os::error::FileNotFound;
+        os::RemoveFile(temporary.c_str());
+        if (!vanished)
+            break;
+    }
     return Fail(owner, "Unable to create file ", path);
 }
 

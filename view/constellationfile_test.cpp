@@ -5,6 +5,7 @@
 #include "appframe/vtfile/paths.h"
 #include "platform/os/fault_loop.h"
 #include "platform/os/os.h"
+#include "platform/os/power_cut.h"
 #include "tables/ktbl.h"
 
 #include <gtest/gtest.h>
@@ -456,3 +457,70 @@ TEST_F(ConstellationFileTest, LargeConstellationsRoundTripAndReportTheirProgress
     EXPECT_EQ(progress.reports, expected); // one report of each, written then read
     EXPECT_EQ(Texts(n)[2], "70299.000000");
 }
+
+namespace {
+
+// What a killed save or stars import left beside the file goes with the next save into that folder; a file a
+// live process holds, and an empty reserved name, stay.
+TEST_F(ConstellationFileTest, ASaveRemovesTheTemporaryFilesNoLiveProcessHolds) {
+    std::string dir = base + ".d";
+    ASSERT_TRUE(os::MakeDirectory(dir.c_str()));
+    std::string sep = std::string(1, PathSeparator());
+    std::string target = dir + sep + "sky" + kConstellationSuffix;
+    std::string left = dir + sep + "SKY1A2B.TMP", held = dir + sep + "SKY3C4D.TMP", empty = dir + sep + "SKY5E6F.TMP";
+    for (const std::string &p : {left, held, empty}) {
+        FILE *f = std::fopen(p.c_str(), "wb");
+        ASSERT_NE(f, nullptr);
+        if (p != empty)
+            std::fputs("half a table", f);
+        std::fclose(f);
+    }
+    os::Handle holder =
+        os::OpenFile(held.c_str(), os::kGenericRead | os::kGenericWrite, 0, os::kOpenExisting, os::kAttributeNormal);
+    ASSERT_NE(holder, os::kInvalidHandle);
+    ivec<StarPoint> stars;
+    Add(stars, 1, 2, 3);
+    EXPECT_TRUE(SaveConstellation(nullptr, target.c_str(), stars));
+    EXPECT_FALSE(FileExists(left.c_str()));
+    EXPECT_TRUE(FileExists(held.c_str()));
+    EXPECT_TRUE(FileExists(empty.c_str()));
+    os::CloseHandle(holder);
+    for (const std::string &p : {left, held, empty, target})
+        os::RemoveFile(p.c_str());
+    EXPECT_TRUE(os::RemoveEmptyDirectory(dir.c_str()));
+}
+
+} // namespace
+
+namespace {
+
+// A power cut after the save's rename finds the new name holding the whole new file: every write to it came
+// before its flush (a cut before the rename leaves the old file under the name).
+TEST_F(ConstellationFileTest, APowerCutAfterTheRenameFindsTheWholeNewFile) {
+    ivec<StarPoint> stars;
+    for (int i = 0; i < 300; ++i)
+        Add(stars, i, -i, i * 0.5);
+    std::vector<os::LoggedWrite> entries;
+    {
+        os::WriteLog log;
+        ASSERT_TRUE(SaveConstellation(nullptr, path.c_str(), stars));
+        entries = log.Entries();
+    }
+    os::Handle saved = os::OpenFile(path.c_str(), os::kGenericRead, os::kShareRead | os::kShareWrite, os::kOpenExisting,
+                                    os::kAttributeNormal);
+    ASSERT_NE(saved, os::kInvalidHandle);
+    std::vector<os::LoggedWrite> mine = power_cut::OfFile(entries, saved);
+    os::CloseHandle(saved);
+    long flush = power_cut::LastFlush(mine);
+    ASSERT_GE(flush, 0);
+    EXPECT_EQ(static_cast<size_t>(flush), mine.size() - 1) << "a write after the last flush may be lost";
+    // What the disk holds after any cut from here on: the file at its flush, which loads whole.
+    std::vector<uint8_t> image =
+        power_cut::Apply({}, mine, 0, static_cast<size_t>(flush), std::vector<bool>(static_cast<size_t>(flush), true));
+    WriteFile(reinterpret_cast<const char *>(image.data()), image.size());
+    ivec<StarPoint> loaded;
+    ASSERT_TRUE(LoadConstellation(nullptr, path.c_str(), loaded));
+    EXPECT_EQ(loaded.Count(), 300);
+}
+
+} // namespace

@@ -54,6 +54,9 @@ bool GetFileSize(Handle h, uint64_t *size);
 // Ends the file at the current position (shortens or lengthens it).
 bool SetEndOfFile(Handle h);
 bool FlushFileBuffers(Handle h);
+// Makes the names in the folder of `path` durable (a file created, renamed or removed there survives a power
+// cut): natively fsync of the folder; on Windows nothing is needed (the rename writes through).
+bool FlushDirectoryOf(const char *path);
 // The last-write time as a FILETIME value.
 bool GetFileWriteTime(Handle h, uint64_t *filetime);
 // What tells one file from every other while it is open: the volume and the file's number on it
@@ -143,6 +146,24 @@ class FaultPlan {
 // It takes the place of any plan.
 void FailNextReads(uint32_t count, uint32_t code);
 
+// Test hook: the power-cut record. While a WriteLog lives, every write, end-of-file change and flush this process
+// makes to a file is recorded in order, with the file's identity, so that a test can make a file as a power cut
+// may leave it: its bytes at the last flush and any subset of the writes after it. Logs do not nest.
+struct LoggedWrite {
+    enum Kind { Write, SetEnd, Flush } kind;
+    uint64_t volume, index; // the file (GetFileIdentity)
+    uint64_t at;            // Write: its position; SetEnd: the new size
+    std::vector<uint8_t> bytes;
+};
+class WriteLog {
+  public:
+    WriteLog();
+    ~WriteLog();
+    WriteLog(const WriteLog &) = delete;
+    WriteLog &operator=(const WriteLog &) = delete;
+    std::vector<LoggedWrite> Entries() const;
+};
+
 // How often the file calls below were made by this process, for tests of what the engines ask of the system.
 enum class FileCall { GetFileSize, SetEndOfFile, LockFile, UnlockFile, ReadFile, WriteFile, Count };
 uint64_t FileCalls(FileCall call);
@@ -155,6 +176,14 @@ extern std::atomic<bool> faultPlanned;
 bool FaultDue(Fault kind, bool *shortWrite);
 inline bool Injected(Fault kind, bool *shortWrite = nullptr) {
     return faultPlanned.load(std::memory_order_relaxed) && FaultDue(kind, shortWrite);
+}
+extern std::atomic<bool> writeLogging;
+// Called by the backends after a successful call, while a WriteLog lives: `n` bytes just written before the
+// current position; the end of file set at the current position; a flush.
+void LogFileCall(LoggedWrite::Kind kind, Handle h, const void *bytes, uint32_t n);
+inline void Logged(LoggedWrite::Kind kind, Handle h, const void *bytes = nullptr, uint32_t n = 0) {
+    if (writeLogging.load(std::memory_order_relaxed))
+        LogFileCall(kind, h, bytes, n);
 }
 } // namespace detail
 

@@ -3,10 +3,12 @@
 
 #include <atomic>
 #include <mutex>
+#include <vector>
 
 namespace os {
 namespace detail {
 std::atomic<bool> faultPlanned{false};
+std::atomic<bool> writeLogging{false};
 } // namespace detail
 
 namespace {
@@ -19,7 +21,26 @@ struct Plan {
 std::mutex planLock;
 Plan plan;
 std::atomic<uint64_t> fileCalls[static_cast<int>(FileCall::Count)];
+std::mutex logLock;
+std::vector<LoggedWrite> logged;
 } // namespace
+
+WriteLog::WriteLog() {
+    std::lock_guard<std::mutex> hold(logLock);
+    logged.clear();
+    detail::writeLogging.store(true);
+}
+
+WriteLog::~WriteLog() {
+    std::lock_guard<std::mutex> hold(logLock);
+    detail::writeLogging.store(false);
+    logged.clear();
+}
+
+std::vector<LoggedWrite> WriteLog::Entries() const {
+    std::lock_guard<std::mutex> hold(logLock);
+    return logged;
+}
 
 uint64_t FileCalls(FileCall call) { return fileCalls[static_cast<int>(call)].load(std::memory_order_relaxed); }
 
@@ -52,6 +73,21 @@ void FailNextReads(uint32_t count, uint32_t code) {
 }
 
 namespace detail {
+void LogFileCall(LoggedWrite::Kind kind, Handle h, const void *bytes, uint32_t n) {
+    LoggedWrite entry{kind, 0, 0, 0, {}};
+    uint64_t here = 0;
+    uint32_t error = LastError();
+    bool known = GetFileIdentity(h, &entry.volume, &entry.index) && SetFilePointer(h, 0, kCurrent, &here);
+    SetLastError(error);
+    if (!known)
+        return;
+    entry.at = kind == LoggedWrite::Write ? here - n : here;
+    if (kind == LoggedWrite::Write)
+        entry.bytes.assign(static_cast<const uint8_t *>(bytes), static_cast<const uint8_t *>(bytes) + n);
+    std::lock_guard<std::mutex> hold(logLock);
+    logged.push_back(std::move(entry));
+}
+
 void CountFileCall(FileCall call) { fileCalls[static_cast<int>(call)].fetch_add(1, std::memory_order_relaxed); }
 
 bool FaultDue(Fault kind, bool *shortWrite) {

@@ -237,6 +237,7 @@ bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
         total += static_cast<uint32_t>(w);
     }
     *done = total;
+    detail::Logged(LoggedWrite::Write, h, buffer, total);
     return true;
 }
 
@@ -267,13 +268,31 @@ bool SetEndOfFile(Handle h) {
     off_t here = ::lseek(Fd(h), 0, SEEK_CUR);
     if (here < 0 || ::ftruncate(Fd(h), here) != 0)
         return FailErrno();
+    detail::Logged(LoggedWrite::SetEnd, h);
     return true;
 }
 
 bool FlushFileBuffers(Handle h) {
     if (detail::Injected(Fault::Flush))
         return false;
-    return ::fsync(Fd(h)) == 0 || FailErrno();
+    if (::fsync(Fd(h)) != 0)
+        return FailErrno();
+    detail::Logged(LoggedWrite::Flush, h);
+    return true;
+}
+
+bool FlushDirectoryOf(const char *path) {
+    std::string dir = path ? path : "";
+    size_t slash = dir.rfind('/');
+    dir = slash == std::string::npos ? "." : slash == 0 ? "/" : dir.substr(0, slash);
+    int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return FailErrno();
+    bool ok = ::fsync(fd) == 0;
+    int error = errno;
+    ::close(fd);
+    errno = error;
+    return ok || FailErrno();
 }
 
 bool GetFileWriteTime(Handle h, uint64_t *filetime) {

@@ -90,6 +90,8 @@ bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
     DWORD put = 0;
     BOOL ok = ::WriteFile(H(h), buffer, n, &put, nullptr);
     *done = put;
+    if (ok)
+        detail::Logged(LoggedWrite::Write, h, buffer, put);
     return ok != 0;
 }
 
@@ -113,9 +115,18 @@ bool GetFileSize(Handle h, uint64_t *size) {
 
 bool SetEndOfFile(Handle h) {
     detail::CountFileCall(FileCall::SetEndOfFile);
-    return !detail::Injected(Fault::SetEnd) && ::SetEndOfFile(H(h)) != 0;
+    if (detail::Injected(Fault::SetEnd) || !::SetEndOfFile(H(h)))
+        return false;
+    detail::Logged(LoggedWrite::SetEnd, h);
+    return true;
 }
-bool FlushFileBuffers(Handle h) { return !detail::Injected(Fault::Flush) && ::FlushFileBuffers(H(h)) != 0; }
+bool FlushFileBuffers(Handle h) {
+    if (detail::Injected(Fault::Flush) || !::FlushFileBuffers(H(h)))
+        return false;
+    detail::Logged(LoggedWrite::Flush, h);
+    return true;
+}
+bool FlushDirectoryOf(const char *) { return true; }
 
 bool GetFileWriteTime(Handle h, uint64_t *filetime) {
     FILETIME ft;

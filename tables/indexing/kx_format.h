@@ -4,6 +4,7 @@
 //
 //   page(s)          content
 //   0 .. H-1         header: KTBL_Signature ("Vantor Index File Format"), KX_Params at 256, zeros after 288
+//                    (but for the maintenance mark at 288, see below)
 //   H .. H+N-1       one index header page per index: KX_IndexHeader, zeros after it
 //   H+N ..           tree pages (leaves: u32 record numbers; directories: KX_PageDesc entries) and free pages
 //                    (first u32: the next free page), in any order
@@ -20,6 +21,10 @@ constexpr uint32_t kFormatVersion = 1;
 constexpr uint32_t kMinPageSize = 128;
 constexpr uint32_t kDefaultPageSize = 2048;
 constexpr uint32_t kNoItem = 0xFFFFFFFFu; // also the search key record's item
+// In the zeros after the parameter block: set while a writer changes the trees, cleared once they are whole again
+// (a program that does not know it leaves the zeros, and its files read as whole).
+constexpr uint32_t kMaintenanceOffset = kHeaderSize;
+constexpr uint32_t kMaintenanceMark = 0x214B4D4Bu; // the bytes KMK!
 
 // Header pages for a parameter block of `blockSize` bytes.
 constexpr uint32_t HeaderPages(uint32_t pageSize, uint32_t blockSize = kParamsSize) {

@@ -50,11 +50,13 @@ void Fill(ivec<StarPoint> &stars, int n) {
         stars.Add(new StarPoint{double(i % 1000 - 500), double(i / 1000 % 1000 - 500), double(300 + i % 7919)});
 }
 
-// The floor: the rows' 24 bytes each written to a fresh file and read back, 64 KiB per call.
-void BareFloor(const std::string &path, ivec<StarPoint> &stars, double *write, double *read) {
+// The floor: the rows' 24 bytes each written to a fresh file and read back, 64 KiB per call; and the same write
+// with the file flushed before it is closed, as a save flushes its file before the rename.
+void BareFloor(const std::string &path, ivec<StarPoint> &stars, double *write, double *read, double *flushed) {
     const int n = stars.Count();
     std::vector<double> rows(size_t(n) * 3);
-    *write = MedianMs([&] {
+    bool flush = false;
+    auto writeRows = [&] {
         for (int i = 0; i < n; ++i) {
             rows[size_t(i) * 3] = stars[i]->x;
             rows[size_t(i) * 3 + 1] = stars[i]->y;
@@ -70,8 +72,13 @@ void BareFloor(const std::string &path, ivec<StarPoint> &stars, double *write, d
             os::WriteFile(h, bytes + at, chunk, &done);
             at += chunk;
         }
+        if (flush)
+            os::FlushFileBuffers(h);
         os::CloseHandle(h);
-    });
+    };
+    *write = MedianMs(writeRows);
+    flush = true;
+    *flushed = MedianMs(writeRows);
     ivec<StarPoint> back;
     *read = MedianMs([&] {
         back.Delete(0, -1);
@@ -134,12 +141,15 @@ void Direct(const std::string &path, int n) {
     double save = MedianMs([&] { saved = SaveConstellation(nullptr, path.c_str(), stars) && saved; });
     ivec<StarPoint> loaded;
     double load = MedianMs([&] { read = LoadConstellation(nullptr, path.c_str(), loaded) && read; });
-    double floorWrite, floorRead;
-    BareFloor(path + ".floor", stars, &floorWrite, &floorRead);
+    double floorWrite, floorRead, floorFlushed;
+    BareFloor(path + ".floor", stars, &floorWrite, &floorRead, &floorFlushed);
     std::printf("direct    %8d stars: save %8.1f ms (%5.2f us/star, %5.1f x floor %.1f ms)  load %8.1f ms (%5.2f "
                 "us/star, %5.1f x floor %.1f ms)%s\n",
                 n, save, 1000 * save / n, save / floorWrite, floorWrite, load, 1000 * load / n, load / floorRead,
                 floorRead, saved && read && loaded.Count() == n ? "" : "  FAILED");
+    // The save flushes its file (and natively its folder): beside the floor that flushes as well.
+    std::printf("          %8d stars: floor with its flush %.1f ms (save %5.1f x that; the flush alone %.1f ms)\n", n,
+                floorFlushed, save / floorFlushed, floorFlushed - floorWrite);
 #ifdef SKYGLASS_SQLITE_ANCHOR
     double insert, scan;
     SqliteAnchor(path + ".sqlite", stars, &insert, &scan);

@@ -148,6 +148,9 @@ int RunKtbl(int argc, const char *const *argv, std::ostream &out, std::ostream &
 
     CLI::App *rebuild = app.add_subcommand("rebuild", "Rebuild every index (rewrites the index file)");
     rebuild->add_option("FILE", file, "Table file")->required();
+    CLI::App *repair =
+        app.add_subcommand("repair", "Keep the first record of each key of a unique index, remove the others, rebuild");
+    repair->add_option("FILE", file, "Table file")->required();
 
     CLI::App *stars = app.add_subcommand("stars", "Constellations to and from XYZ text");
     stars->require_subcommand(1);
@@ -187,6 +190,8 @@ int RunKtbl(int argc, const char *const *argv, std::ostream &out, std::ostream &
         return Check(io, file);
     if (*rebuild)
         return Rebuild(io, file);
+    if (*repair)
+        return Repair(io, file);
     if (*starsExport)
         return StarsExport(io, file, other, engineText);
     if (*starsImport)

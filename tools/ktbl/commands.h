@@ -58,6 +58,9 @@ int ImportRows(Console &io, Table &table, std::istream &csv, const std::string &
                const ImportOptions &options = {});
 int Check(Console &io, const std::string &file);
 int Rebuild(Console &io, const std::string &file);
+// Removes every record that repeats a key of a unique index (the first of each key stays), saying which, then
+// rebuilds the indexes.
+int Repair(Console &io, const std::string &file);
 int StarsExport(Console &io, const std::string &file, const std::string &xyzFile, bool engineText = false);
 int StarsImport(Console &io, const std::string &xyzFile, const std::string &file);
 

@@ -19,6 +19,7 @@ constexpr Meaning kMeanings[] = {
     {ktbl::kErrorIndexFileFormat, "not a valid index file for this table"},
     {ktbl::kErrorInteractiveRefused, "the engine would have to ask the user"},
     {ktbl::kErrorCancelled, "cancelled"},
+    {ktbl::kErrorRecoveryNeeded, "a killed process left the table half-changed; open it for writing to roll it back"},
     {ktbl::kErrorNotPositioned, "the record is not positioned or not completely written"},
     {ktbl::kErrorDuplicateKey, "the key is already in a unique index for another record"},
     {2, "file not found"},

@@ -319,7 +319,10 @@ int ImportRows(Console &io, Table &table, std::istream &csv, const std::string &
     uint64_t stored = table.Records()->Count() - before;
 
     io.out << "imported " << Plural(stored, "row", "rows") << "\n";
-    // An engine that stores rows without entering them into the trees leaves the indexes behind.
+    // An engine that stores rows without entering them into the trees leaves the indexes behind. Counted under
+    // the index file's lock, which every store holds from its row to its last index item: other writers' rows
+    // and items are then counted alike.
+    iref<DTable::IndexesCollection::IndexFile::HdrRef> settled = engine.IndexesOfTable().LockFile(false);
     uint32_t records = table.Records()->Count();
     int rc = kExitOk;
     for (uint32_t i = 0; i < engine.IndexesOfTable().IndexCount(); ++i) {

@@ -508,3 +508,80 @@ TEST_F(KtblTest, StarsImportStopsAtABadLineAndWritesNothing) {
 }
 
 } // namespace
+
+namespace {
+
+// A unique key held twice in the rows (a row copied by other means): check names the records, rebuild says what
+// to do instead, repair keeps the first and removes the other.
+TEST_F(KtblTest, ARepeatedUniqueKeyIsNamedByCheckAndRemovedByRepair) {
+    std::string table = Path("dup.KTBL");
+    made.insert(made.end(), {"dup.KTBL", "dup.KX"});
+    ASSERT_EQ(
+        Run({"create", table, "--field", "id:integer", "--field", "name:text:10", "--index", "byid:id:unique"}).rc, 0);
+    ASSERT_EQ(Run({"import", table, Write("dup.csv", "id,name\n1,a\n2,b\n3,c\n")}).rc, 0);
+    std::string bytes = Read("dup.KTBL");
+    Write("dup.KTBL", bytes + bytes.substr(bytes.size() - 14, 14)); // record 4 repeats record 3
+    Result check = Run({"check", table});
+    EXPECT_EQ(check.rc, 1);
+    EXPECT_NE(check.out.find("unique index byid: the key id[1]=3 is held by records 3, 4"), std::string::npos)
+        << check.out;
+    Result rebuild = Run({"rebuild", table});
+    EXPECT_EQ(rebuild.rc, 1);
+    EXPECT_NE(rebuild.err.find("ktbl repair keeps the first record of each key"), std::string::npos) << rebuild.err;
+    Result repair = Run({"repair", table});
+    EXPECT_EQ(repair.rc, 0) << repair.err;
+    EXPECT_NE(repair.out.find("removed record 4, which repeats the key id[1]=3 of record 3 in index byid"),
+              std::string::npos)
+        << repair.out;
+    EXPECT_EQ(Run({"check", table}).out, "ok\n");
+    Result dump = Run({"dump", table});
+    EXPECT_EQ(dump.rc, 0);
+    EXPECT_NE(dump.out.find("3,c"), std::string::npos);
+    EXPECT_EQ(dump.out.find("4,"), std::string::npos);
+}
+
+} // namespace
+
+namespace {
+
+// A table whose index link names a file that is not an index file: a rebuild (which re-creates an unusable
+// index file) refuses, naming it, and leaves the file as it was.
+TEST_F(KtblTest, AnIndexLinkNeverReplacesAFileThatIsNotAnIndexFile) {
+    std::string table = Path("link.KTBL");
+    made.insert(made.end(), {"link.KTBL", "link.KX"});
+    ASSERT_EQ(Run({"create", table, "--field", "id:integer", "--index", "byid:id"}).rc, 0);
+    Write("link.KX", "precious user data\n");
+    Result rebuild = Run({"rebuild", table});
+    EXPECT_EQ(rebuild.rc, 1);
+    EXPECT_NE(rebuild.err.find("link.KX, which is not an index file: it is left as it is"), std::string::npos)
+        << rebuild.err;
+    EXPECT_EQ(Read("link.KX"), "precious user data\n");
+    // An empty file loses nothing: it becomes the index file.
+    Write("link.KX", "");
+    EXPECT_EQ(Run({"rebuild", table}).rc, 0);
+    EXPECT_EQ(Run({"check", table}).out, "ok\n");
+}
+
+} // namespace
+
+namespace {
+
+// Trees left mid-change by a killed process (their maintenance mark set): check names it and does not mend it;
+// the next command that writes the table rebuilds them.
+TEST_F(KtblTest, CheckNamesTreesLeftMidChangeAndTheNextWriterMendsThem) {
+    std::string table = Path("mark.KTBL");
+    made.insert(made.end(), {"mark.KTBL", "mark.KX"});
+    ASSERT_EQ(Run({"create", table, "--field", "id:integer", "--index", "byid:id:unique"}).rc, 0);
+    ASSERT_EQ(Run({"import", table, Write("mark.csv", "id\n1\n2\n3\n")}).rc, 0);
+    std::string index = Read("mark.KX");
+    index.replace(288, 4, "KMK!");
+    Write("mark.KX", index);
+    Result check = Run({"check", table});
+    EXPECT_EQ(check.rc, 1);
+    EXPECT_NE(check.out.find("left in the middle of a change by a process that ended"), std::string::npos) << check.out;
+    EXPECT_EQ(Read("mark.KX"), index);
+    EXPECT_EQ(Run({"import", table, Write("more.csv", "id\n4\n")}).rc, 0);
+    EXPECT_EQ(Run({"check", table}).out, "ok\n");
+}
+
+} // namespace

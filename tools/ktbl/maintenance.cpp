@@ -14,6 +14,8 @@
 #include "tools/ktbl/progress.h"
 #include "tools/ktbl/session.h"
 
+#include <algorithm>
+#include <sstream>
 #include <vector>
 
 namespace ktbltool {
@@ -47,6 +49,68 @@ class Findings {
     std::string file;
     uint64_t count = 0;
 };
+
+// Records that repeat a key of a unique index, found from the rows themselves (the tree may be wrong): each
+// group of records with one key, in record order.
+struct Repeated {
+    std::string index, key;
+    std::vector<uint32_t> records;
+};
+
+std::string KeyText(DTable::IndexesCollection::Index &index, uint32_t record) {
+    std::ostringstream out;
+    index.PrintItem(out, record);
+    std::string text = out.str();
+    size_t colon = text.find("}: ");
+    return colon == std::string::npos ? text : text.substr(colon + 3);
+}
+
+std::vector<Repeated> RepeatedKeys(Table &table) {
+    DTable &engine = Engine(table);
+    DTable::IndexesCollection &indexes = engine.IndexesOfTable();
+    std::vector<std::vector<uint8_t>> rows(1);
+    iref<RecordScan> scan = ScanRecords(table.Records());
+    const uint32_t r = engine.RecordLength();
+    for (Table::Record *row = scan->Next(); row; row = scan->Next()) {
+        const uint8_t *bytes = static_cast<DTable::Record *>(row)->Buffer().Data();
+        rows.emplace_back(bytes, bytes + r);
+    }
+    std::vector<Repeated> found;
+    for (uint32_t i = 0; i < indexes.IndexCount(); ++i) {
+        DTable::IndexesCollection::Index &index = indexes.IndexAt(i);
+        if (!index.IsUnique())
+            continue;
+        uint32_t fields = index.KeyFieldCount();
+        std::vector<uint32_t> order;
+        for (uint32_t n = 1; n < rows.size(); ++n)
+            order.push_back(n);
+        auto compare = [&](uint32_t a, uint32_t b) {
+            return index.CompareRows(rows[a].data(), rows[b].data(), fields);
+        };
+        std::stable_sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return compare(a, b) < 0; });
+        for (size_t j = 0; j < order.size();) {
+            size_t k = j + 1;
+            while (k < order.size() && compare(order[j], order[k]) == 0)
+                ++k;
+            if (k - j > 1) {
+                Repeated group{index.Name().c_str(), KeyText(index, order[j]), {}};
+                group.records.assign(order.begin() + static_cast<std::ptrdiff_t>(j),
+                                     order.begin() + static_cast<std::ptrdiff_t>(k));
+                std::sort(group.records.begin(), group.records.end());
+                found.push_back(group);
+            }
+            j = k;
+        }
+    }
+    return found;
+}
+
+std::string RecordList(const std::vector<uint32_t> &records) {
+    std::string text;
+    for (uint32_t n : records)
+        text += (text.empty() ? "" : ", ") + std::to_string(n);
+    return text;
+}
 
 void CheckRecords(Table &table, Findings &findings, ProgressBar &progress) {
     uint32_t count = table.Records()->Count();
@@ -139,7 +203,16 @@ void CheckIndexes(Table &table, uint32_t openCode, Findings &findings, ProgressB
     if (indexes.IndexCount() != engine.Structure().indexes.size())
         findings.Add("the index file holds " + std::to_string(indexes.IndexCount()) + " of the table's " +
                      std::to_string(engine.Structure().indexes.size()) + " indexes");
-    iref<DTable::IndexesCollection::IndexFile::HdrRef> lock = indexes.LockFile(false);
+    iref<DTable::IndexesCollection::IndexFile::HdrRef> lock;
+    try {
+        lock = indexes.LockFile(false);
+    } catch (const IndexCorrupted &) {
+        // The maintenance mark: a store, erase or rebuild was cut off. check reads; it does not mend.
+        findings.Add("the index file was left in the middle of a change by a process that ended: the next program "
+                     "that opens the table for writing rebuilds it (or run `ktbl rebuild " +
+                     std::string(engine.File().Path().c_str()) + "`)");
+        return;
+    }
     if (!lock || !lock->Succeeded()) {
         findings.Add("the index file cannot be locked: " + DescribeCode(os::LastError()));
         return;
@@ -192,6 +265,10 @@ int Check(Console &io, const std::string &file) {
         uint64_t records = table->Records()->Count();
         ProgressBar progress(io.err, records * (1 + Engine(*table).IndexesOfTable().IndexCount()), true);
         CheckRecords(*table, findings, progress);
+        for (const Repeated &group : RepeatedKeys(*table))
+            findings.Add("unique index " + group.index + ": the key " + group.key + " is held by records " +
+                         RecordList(group.records) + " (ktbl repair keeps record " +
+                         std::to_string(group.records.front()) + " and removes the others)");
         CheckIndexes(*table, openCode, findings, progress);
         if (findings.Count() == 0) {
             io.out << "ok\n";
@@ -223,9 +300,27 @@ int Rebuild(Console &io, const std::string &file) {
                                    " (this engine build may not rebuild indexes yet)");
         uint32_t records = table->Records()->Count();
         int rc = kExitOk;
+        std::vector<Repeated> repeated;
+        bool asked = false;
         for (uint32_t i = 0; i < engine.IndexesOfTable().IndexCount(); ++i) {
             IndexOrder order(*table, i);
-            if (order.Count() != records)
+            if (order.Count() == records)
+                continue;
+            if (!asked) {
+                repeated = RepeatedKeys(*table);
+                asked = true;
+            }
+            // Records that repeat a unique key cannot all be in the index: the rows need a repair, not a rebuild.
+            uint64_t extra = 0;
+            for (const Repeated &group : repeated)
+                if (group.index == order.Name())
+                    extra += group.records.size() - 1;
+            if (extra && order.Count() + extra == records)
+                rc = Problem(io, file + ": unique index " + order.Name() + " holds " + std::to_string(order.Count()) +
+                                     " entries for " + std::to_string(records) + " records: " + std::to_string(extra) +
+                                     " records repeat a key of another (ktbl check names them; ktbl repair keeps the "
+                                     "first record of each key and removes the others)");
+            else
                 rc = Problem(io, file + ": index " + order.Name() + " holds " + std::to_string(order.Count()) +
                                      " entries for " + std::to_string(records) + " records after the rebuild");
         }
@@ -233,6 +328,46 @@ int Rebuild(Console &io, const std::string &file) {
             io.out << file << ": rebuilt " << engine.IndexesOfTable().IndexCount() << " index(es) over " << records
                    << " records\n";
         return rc;
+    });
+}
+
+int Repair(Console &io, const std::string &file) {
+    iref<Table> table = OpenTableOrSay(io, file, ktbl::kNoUser | ktbl::kNewIndexFile);
+    if (!table)
+        return kExitProblem;
+    return Guarded(io, file, [&] {
+        DTable &engine = Engine(*table);
+        if (!engine.HasIndexes() || !engine.IndexesOfTable().HasFile()) {
+            io.out << file << ": the table has no usable indexes: nothing to repair\n";
+            return kExitOk;
+        }
+        // Trees made from the rows first: each unique index then holds the first record of each key, and the
+        // removals below keep it in step.
+        if (!table->Indexes()->Rebuild())
+            return Problem(io, file + ": the indexes could not be rebuilt: " + DescribeCode(os::LastError()));
+        std::vector<std::pair<uint32_t, std::string>> removals;
+        for (const Repeated &group : RepeatedKeys(*table))
+            for (size_t i = 1; i < group.records.size(); ++i)
+                removals.emplace_back(group.records[i], "repeats the key " + group.key + " of record " +
+                                                            std::to_string(group.records.front()) + " in index " +
+                                                            group.index);
+        // From the last record back, so that the numbers still to remove stay as they were.
+        std::sort(removals.begin(), removals.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+        uint32_t last = 0;
+        for (const auto &removal : removals) {
+            if (removal.first == last)
+                continue; // repeats keys of two indexes: removed once
+            last = removal.first;
+            iref<Table::Record> record = table->Records()->Item(removal.first);
+            if (!record || !record->Remove())
+                return Problem(io, file + ": record " + std::to_string(removal.first) +
+                                       " could not be removed: " + DescribeCode(os::LastError()));
+            io.out << file << ": removed record " << removal.first << ", which " << removal.second << "\n";
+        }
+        if (!table->Indexes()->Rebuild())
+            return Problem(io, file + ": the indexes could not be rebuilt: " + DescribeCode(os::LastError()));
+        io.out << file << ": repaired: " << table->Records()->Count() << " records\n";
+        return kExitOk;
     });
 }
 

@@ -3,6 +3,7 @@
 #include "appframe/vtfile/fileexceptions.h"
 #include "platform/os/os.h"
 #include "tables/dtable.h"
+#include "tables/index_files.h"
 #include "tables/ktbl.h"
 #include "tools/ktbl/engine_codes.h"
 
@@ -16,8 +17,20 @@ iref<Table> OpenTableOrSay(Console &io, const std::string &file, uint32_t flags,
     iref<Table> table = OpenTable(nullptr, file.c_str(), flags);
     if (openCode)
         *openCode = os::LastError();
-    if (!table)
-        Problem(io, file + ": cannot open the table: " + DescribeCode(os::LastError()));
+    if (!table) {
+        uint32_t code = os::LastError();
+        std::string text = file + ": cannot open the table: " + DescribeCode(code);
+        // The index link names a file that is not an index file: it is named, and left as it is.
+        if (code == (ktbl::kErrorIndexFileNotFound & 0xFFFF0000u) + os::error::FileExists)
+            if (iref<Table> bare = OpenTable(nullptr, file.c_str(), ktbl::kNoUser | ktbl::kReadOnly)) {
+                const TableStructure &s = static_cast<DTable &>(*bare).Structure();
+                text += "; the index file link names " +
+                        std::string(IndexFileName(file.c_str(), s.links, s.indexes).c_str()) +
+                        ", which is not an index file: it is left as it is";
+            }
+        Problem(io, text);
+        os::SetLastError(code);
+    }
     return table;
 }
 
