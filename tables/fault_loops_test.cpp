@@ -98,7 +98,7 @@ bool Reported(const fault_loop::Outcome &o, const BoxRecorder &boxes) {
 }
 
 class FaultLoops : public ::testing::Test {
-  protected:
+  public:
     void Expect(const char *operation, const fault_loop::Counts &c, const Kind &k) {
         EXPECT_EQ(c.clean, c.tried) << operation << ", " << fault_loop::KindName(k.kind) << " " << k.code;
     }
@@ -124,11 +124,17 @@ TEST_F(FaultLoops, CreatingATable) {
     }
 }
 
-TEST_F(FaultLoops, Storing200RecordsOneByOne) {
+// Storing 200 records one by one, at every fault point of the given kinds. The kinds are shared out over several
+// tests, which run side by side: under Wine every call of a run is a wineserver round trip, and the runs of all
+// kinds in one test came near ctest's time limit on an idle machine.
+template <class Takes> void Store200RecordsOneByOneAtEveryFault(FaultLoops &f, Takes takes) {
     TempPath temp;
     int stored = 0;
     iref<Table> table;
+    BoxRecorder &boxes = f.boxes;
     for (const Kind &k : Kinds()) {
+        if (!takes(k))
+            continue;
         auto setup = [&]() {
             table = iref<Table>();
             os::RemoveFile(temp.path.c_str());
@@ -156,8 +162,36 @@ TEST_F(FaultLoops, Storing200RecordsOneByOne) {
                 return clean && k == 200;
             return clean && (o.raised || recordError != 0 || !boxes.boxes.empty());
         };
-        Expect("storing 200 records", fault_loop::Run("storing 200 records", k.kind, k.code, setup, run, check), k);
+        f.Expect("storing 200 records", fault_loop::Run("storing 200 records", k.kind, k.code, setup, run, check), k);
     }
+}
+
+// Between them the five take every kind.
+TEST_F(FaultLoops, Storing200RecordsOneByOneAtOpensReadsAndWrites) {
+    Store200RecordsOneByOneAtEveryFault(*this, [](const Kind &k) {
+        return k.kind == os::Fault::Open || k.kind == os::Fault::Read || k.kind == os::Fault::Write;
+    });
+}
+
+TEST_F(FaultLoops, Storing200RecordsOneByOneAtShortWritesAndTheOtherCalls) {
+    Store200RecordsOneByOneAtEveryFault(*this, [](const Kind &k) {
+        return k.kind == os::Fault::ShortWrite || k.kind == os::Fault::SetEnd || k.kind == os::Fault::Delete ||
+               k.kind == os::Fault::Rename || k.kind == os::Fault::Flush;
+    });
+}
+
+TEST_F(FaultLoops, Storing200RecordsOneByOneAtRefusedLocks) {
+    Store200RecordsOneByOneAtEveryFault(
+        *this, [](const Kind &k) { return k.kind == os::Fault::Lock && k.code == os::error::AccessDenied; });
+}
+
+TEST_F(FaultLoops, Storing200RecordsOneByOneAtLocksHeldElsewhere) {
+    Store200RecordsOneByOneAtEveryFault(
+        *this, [](const Kind &k) { return k.kind == os::Fault::Lock && k.code == os::error::LockViolation; });
+}
+
+TEST_F(FaultLoops, Storing200RecordsOneByOneAtUnlocks) {
+    Store200RecordsOneByOneAtEveryFault(*this, [](const Kind &k) { return k.kind == os::Fault::Unlock; });
 }
 
 TEST_F(FaultLoops, StoringAnUpdate) {
