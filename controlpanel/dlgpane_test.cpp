@@ -61,6 +61,26 @@ void LeftClick(HWND window, int x, int y) {
     SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
+// Puts the pointer at `to` and waits until it stays there. On a Wine virtual desktop the desktop's process may
+// replay the pointer's previous place just after a move (see the README); once the pointer has held still, a
+// move the program makes meets no such replay.
+void PlacePointer(POINT to) {
+    auto there = [&] {
+        POINT p{};
+        GetCursorPos(&p);
+        return p.x == to.x && p.y == to.y;
+    };
+    for (int tries = 0; tries < 50; ++tries) {
+        SetCursorPos(to.x, to.y);
+        PumpFor(30);
+        if (there()) {
+            PumpFor(30);
+            if (there())
+                return;
+        }
+    }
+}
+
 // Real mouse input: the pointer to screen point `to`, with the left button down or up there.
 void RealMouse(POINT to, DWORD button) {
     INPUT in = MouseInputAt(to, button);
@@ -132,7 +152,7 @@ TEST(DlgPane, OpenSubPaneRefusesNullAndPostsTheOpening) {
     std::unique_ptr<DlgPane> pane(MakePane(PaneFile, f.view.window));
     std::unique_ptr<DlgPane> sub(MakePane(PaneZoom, f.view.window));
     EXPECT_FALSE(pane->OpenSubPane(nullptr, 1));
-    SetCursorPos(200, 150);
+    PlacePointer({200, 150});
     EXPECT_TRUE(pane->OpenSubPane(sub.get(), 0));
     EXPECT_FALSE(sub->IsVisible()) << "the opening is posted";
     PumpFor(100);
@@ -379,7 +399,7 @@ TEST(DlgPane, ActivationBringsThePointerIntoThePane) {
     Frame f;
     std::unique_ptr<DlgPane> pane(MakePane(PaneSpecial, f.view.window));
     SetWindowPos(pane->Handle(), nullptr, 300, 200, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_SHOWWINDOW);
-    SetCursorPos(20, 20);
+    PlacePointer({20, 20});
     pane->Send(WM_ACTIVATE, WA_ACTIVE, 0);
     RECT r;
     pane->WindowRect(r);
@@ -387,7 +407,7 @@ TEST(DlgPane, ActivationBringsThePointerIntoThePane) {
     GetCursorPos(&p);
     EXPECT_EQ(p.x, r.left + (r.right - r.left) / 2);
     EXPECT_EQ(p.y, r.top + (r.bottom - r.top) / 2);
-    SetCursorPos(r.left + 3, r.top + 3); // already inside: stays
+    PlacePointer({r.left + 3, r.top + 3}); // already inside: stays
     pane->Send(WM_ACTIVATE, WA_ACTIVE, 0);
     GetCursorPos(&p);
     EXPECT_EQ(p.x, r.left + 3);
