@@ -263,7 +263,7 @@ void KeyHintAfterDialogs(const std::string &exe, const std::string &) {
             RECT button{};
             GetWindowRect(GetDlgItem(dialog, IDCANCEL), &button);
             const POINT on{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
-            Session::Mouse(on);
+            Session::SettlePointer(on);
             Session::Mouse(on, Session::Button::Down);
             Session::Mouse(on, Session::Button::Up);
         }
