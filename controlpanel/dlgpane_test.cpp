@@ -61,26 +61,6 @@ void LeftClick(HWND window, int x, int y) {
     SendMessageA(window, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
 }
 
-// Puts the pointer at `to` and waits until it stays there. On a Wine virtual desktop the desktop's process may
-// replay the pointer's previous place just after a move (see the README); once the pointer has held still, a
-// move the program makes meets no such replay.
-void PlacePointer(POINT to) {
-    auto there = [&] {
-        POINT p{};
-        GetCursorPos(&p);
-        return p.x == to.x && p.y == to.y;
-    };
-    for (int tries = 0; tries < 50; ++tries) {
-        SetCursorPos(to.x, to.y);
-        PumpFor(30);
-        if (there()) {
-            PumpFor(30);
-            if (there())
-                return;
-        }
-    }
-}
-
 // Real mouse input: the pointer to screen point `to`, with the left button down or up there.
 void RealMouse(POINT to, DWORD button) {
     INPUT in = MouseInputAt(to, button);

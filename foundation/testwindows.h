@@ -49,3 +49,23 @@ inline void PumpFor(DWORD milliseconds) {
         Sleep(1);
     }
 }
+
+// Puts the pointer at `screen` and waits until it holds still there. On a Wine virtual desktop the desktop's
+// process may replay the pointer's previous place just after a move; once the pointer has held still, a press or
+// a move the program makes meets no such replay.
+inline void PlacePointer(POINT screen) {
+    auto there = [&] {
+        POINT p{};
+        GetCursorPos(&p);
+        return p.x == screen.x && p.y == screen.y;
+    };
+    for (int tries = 0; tries < 50; ++tries) {
+        SetCursorPos(screen.x, screen.y);
+        PumpFor(30);
+        if (there()) {
+            PumpFor(30);
+            if (there())
+                return;
+        }
+    }
+}

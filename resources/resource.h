@@ -9,5 +9,5 @@
 #define IDC_KEYS_HELP_TEXT 100
 
 #ifndef RC_INVOKED
-constexpr const char* kAppIconName = IDI_APP_NAME;
+constexpr const char *kAppIconName = IDI_APP_NAME;
 #endif

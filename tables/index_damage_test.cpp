@@ -10,8 +10,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -19,16 +17,8 @@ namespace {
 
 using index_testing::KeyedTable;
 using kx_damage::Damage;
-
-std::vector<uint8_t> FileBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteBytes(const std::string &path, const std::vector<uint8_t> &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+using table_testing::ReadBytes;
+using table_testing::WriteBytes;
 
 constexpr int32_t kRows = 300;
 
@@ -48,8 +38,8 @@ struct Sound {
         if (!t.table->Indexes()->Rebuild())
             return;
         t.table = iref<Table>();
-        table = FileBytes(t.temp.path);
-        index = FileBytes(t.IndexPath());
+        table = ReadBytes(t.temp.path);
+        index = ReadBytes(t.IndexPath());
     }
     // The files as built, the index file with `damage` done; false when it cannot be done.
     bool Restore(const kx_damage::Case *damage) {
@@ -125,11 +115,11 @@ TEST(IndexDamage, TheCheckNamesItWritersAndReadersRefuseIt) {
         }
         if (c.shape) {
             EXPECT_THROW(StoreNew(table, 1000), IndexCorrupted);
-            std::vector<uint8_t> index = FileBytes(sound.t.IndexPath());
-            std::vector<uint8_t> rows = FileBytes(sound.t.temp.path);
+            std::vector<uint8_t> index = ReadBytes(sound.t.IndexPath());
+            std::vector<uint8_t> rows = ReadBytes(sound.t.temp.path);
             EXPECT_THROW(table.Records()->Item(7)->Remove(), IndexCorrupted);
-            EXPECT_EQ(FileBytes(sound.t.temp.path), rows) << "nothing written";
-            EXPECT_EQ(FileBytes(sound.t.IndexPath()), index) << "nothing written";
+            EXPECT_EQ(ReadBytes(sound.t.temp.path), rows) << "nothing written";
+            EXPECT_EQ(ReadBytes(sound.t.IndexPath()), index) << "nothing written";
             EXPECT_EQ(table.Records()->Count(), uint32_t(kRows));
         }
     }
@@ -139,12 +129,12 @@ TEST(IndexDamage, APagePastTheCountIsReusedByTheNextAllocation) {
     Sound sound;
     kx_damage::Case past = kx_damage::CaseOf(Damage::PagePastCount);
     ASSERT_TRUE(sound.Restore(&past));
-    uint64_t size = FileBytes(sound.t.IndexPath()).size();
+    uint64_t size = ReadBytes(sound.t.IndexPath()).size();
     // Enough new keys at the end to split leaves of both trees.
     for (int32_t k = kRows + 1; k <= kRows + 40; ++k)
         ASSERT_TRUE(StoreNew(*sound.t.table, k));
     sound.t.table = iref<Table>();
-    std::vector<uint8_t> bytes = FileBytes(sound.t.IndexPath());
+    std::vector<uint8_t> bytes = ReadBytes(sound.t.IndexPath());
     kx_audit::Audit audit = kx_audit::Check(bytes);
     EXPECT_EQ(audit.error, "");
     EXPECT_GE(bytes.size(), size);

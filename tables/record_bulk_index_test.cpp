@@ -9,21 +9,15 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 using index_testing::KeyedTable;
+using table_testing::ReadBytes;
 using table_testing::Set;
 using table_testing::Text;
-
-std::vector<uint8_t> FileBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Fields A and B (Integer); "ByAB" (Unique, A then B) and "ByB" (B only, many equal keys).
 struct PairTable : KeyedTable {
@@ -44,7 +38,7 @@ struct PairTable : KeyedTable {
             rows.push_back(Text(*r, 1) + "," + Text(*r, 2));
         return rows;
     }
-    kx_audit::Audit Audit() { return kx_audit::Check(FileBytes(IndexPath())); }
+    kx_audit::Audit Audit() { return kx_audit::Check(ReadBytes(IndexPath())); }
 };
 
 // Row i: A scrambled, B with many repeats.

@@ -1,5 +1,6 @@
 #include "tools/e2e/input_scenarios.h"
 
+#include "foundation/testwindows.h"
 #include "tools/e2e/helpers.h"
 #include "tools/e2e/session.h"
 #include "view/viewmessages.h"
@@ -263,7 +264,7 @@ void KeyHintAfterDialogs(const std::string &exe, const std::string &) {
             RECT button{};
             GetWindowRect(GetDlgItem(dialog, IDCANCEL), &button);
             const POINT on{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
-            Session::SettlePointer(on);
+            PlacePointer(on); // a press before the pointer settles can be lost
             Session::Mouse(on, Session::Button::Down);
             Session::Mouse(on, Session::Button::Up);
         }

@@ -339,23 +339,6 @@ void Session::Mouse(POINT screen, Button button) {
     SendInput(1, &in, sizeof in);
 }
 
-void Session::SettlePointer(POINT screen) {
-    auto there = [&] {
-        POINT p{};
-        GetCursorPos(&p);
-        return p.x == screen.x && p.y == screen.y;
-    };
-    for (int tries = 0; tries < 50; ++tries) {
-        Mouse(screen);
-        Sleep(30);
-        if (there()) {
-            Sleep(30);
-            if (there())
-                return;
-        }
-    }
-}
-
 void Session::Repaint() {
     if (HWND view = View())
         RedrawWindow(view, nullptr, nullptr, RDW_UPDATENOW);

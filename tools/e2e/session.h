@@ -73,10 +73,6 @@ class Session {
     // a move back to where the pointer was before, so a button sent without a place may land there.
     enum class Button { None, Down, Up, RightDown, RightUp };
     static void Mouse(POINT screen, Button button = Button::None);
-    // Moves the pointer to `screen` and waits until it holds still there: on a virtual desktop the desktop's process
-    // may replay the pointer's previous place just after a move, and a press made before that has settled can be
-    // lost.
-    static void SettlePointer(POINT screen);
     // The view's client area painted now (the paint the program would do when idle).
     void Repaint();
     // A private message answered by the view (no pointers cross processes: only numeric answers).
