@@ -91,9 +91,13 @@ const uint8_t *Index::RowOf(uint32_t item, int slot) {
     if (item == 0 || !ReadRow(item, row.data()))
         file->Corrupted();
     if (header) {
-        // A walk compares each row with its neighbours: the latest rows are the ones worth keeping.
-        if (rows.size() >= kCachedRows)
+        // A walk compares each row with its neighbours: the latest rows are the ones worth keeping. A full cache
+        // starts afresh only for the first row of a comparison: the second must not free the first.
+        if (rows.size() >= kCachedRows) {
+            if (slot != 0)
+                return row.data();
             rows.clear();
+        }
         return (rows[item] = row).data();
     }
     return row.data();
