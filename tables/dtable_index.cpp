@@ -71,13 +71,17 @@ bool Index::ReadRow(uint32_t item, uint8_t *into) {
     return table->File().ReadAt(table->RecordPosition(item), into, r) == r;
 }
 
+std::pair<uint64_t, uint64_t> Index::RowsState() {
+    return {static_cast<IndexFile *>(file)->Epoch(), table->File().Writes()};
+}
+
 void Index::RefreshRows() {
     RowBlockCache &blocks = owner->RowBlocks();
-    uint64_t epoch = static_cast<IndexFile *>(file)->Epoch(), writes = table->File().Writes();
-    if (epoch != blocks.epoch || writes != blocks.writes) {
+    std::pair<uint64_t, uint64_t> now = RowsState();
+    if (now.first != blocks.epoch || now.second != blocks.writes) {
         blocks.Forget();
-        blocks.epoch = epoch;
-        blocks.writes = writes;
+        blocks.epoch = now.first;
+        blocks.writes = now.second;
     }
 }
 

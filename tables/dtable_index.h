@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class IndexWalk;
@@ -117,6 +118,10 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     virtual int64_t TreePositionOfItem(uint32_t item) { return Index::PositionOfItem(item); }
     // The records in key order.
     RecordsCollection &Ordered() const { return *ordered; }
+    // Rows this process read are current while this stays the same: no process has changed the table or its
+    // indexes since (as the index file's lock finds on taking it) and this process has written nothing through
+    // the table's file. Read under the lock.
+    std::pair<uint64_t, uint64_t> RowsState();
     DTable::IndexesCollection *Collection() const { return owner; }
 
     // The number of items (the root's count), inside a RootRef for reading.
