@@ -49,6 +49,9 @@ class DTable : public Table {
     // The same lock held by `lock` for its scope (DFile::Lock). False when it failed; true, holding nothing, for
     // an exclusive table.
     bool LockRecords(uint32_t first, uint32_t count, ScopedFileLock *lock);
+    // LockRecords for records that lie in the file as its size was just read (under the table's section): their
+    // lock is their range exactly, so the lock need not read the size again.
+    bool LockStoredRecords(uint32_t first, uint32_t count, ScopedFileLock *lock);
     // Takes the lock of the table's rollback journal (row_journal.h), which a change that may move rows holds
     // before the rows' lock, and rolls back a journal left by a killed process. False when either failed.
     bool TakeJournalLock(ScopedFileLock *journalLock);
@@ -105,6 +108,8 @@ class DTable : public Table {
     uint64_t recordsStart;
     CritSec section;
     RealTime writeTime;
+    // False while the table file's last-write time has not been taken since this table last wrote the stamp.
+    bool writeTimeKnown = true;
     std::vector<uint8_t> defaultRow;
     std::atomic<bool> defaultRowMade{false};
     bool readOnly;

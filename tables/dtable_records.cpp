@@ -56,9 +56,11 @@ bool DTable::Record::Seek() {
     return SeekHeld();
 }
 
-bool DTable::Record::SeekHeld() {
+bool DTable::Record::SeekHeld() { return SeekHeld(dtable->File().Size()); }
+
+bool DTable::Record::SeekHeld(int64_t size) {
     // A record number counts in the table's rows, whichever collection the record came from.
-    if (isNew || number == 0 || !dtable->HoldsRecord(number, dtable->File().Size()))
+    if (isNew || number == 0 || !dtable->HoldsRecord(number, size))
         return false;
     uint64_t at = dtable->RecordPosition(number);
     return dtable->File().Seek(static_cast<int64_t>(at)) == static_cast<int64_t>(at);
@@ -69,12 +71,16 @@ bool DTable::Record::Read() {
     return ReadHeld();
 }
 
-bool DTable::Record::ReadHeld() {
+bool DTable::Record::ReadHeld() { return ReadHeld(dtable->File().Size()); }
+
+// One size serves the count the position is checked against and the lock, whose range it fixes: the row lies in
+// the file, so its lock is its own bytes.
+bool DTable::Record::ReadHeld(int64_t size) {
     uint8_t *data = buffer.Data();
-    if (!data || !SeekHeld())
+    if (!data || !SeekHeld(size))
         return false;
     ScopedFileLock lock;
-    if (!dtable->LockRecords(number, 1, &lock))
+    if (!dtable->LockStoredRecords(number, 1, &lock))
         return false;
     uint32_t r = dtable->RecordLength(), got = dtable->File().Read(data, r);
     // Bytes a short read left are zero, as in a new record, never those of an earlier row.
@@ -121,6 +127,7 @@ bool DTable::Record::Store() {
     recovery.Arm();
 
     bool wasNew = isNew;
+    uint32_t appended = 0;
     {
         // Declared in this order so that a journal not finished rolls back while both locks are still held.
         ScopedFileLock journalLock, lock;
@@ -147,7 +154,7 @@ bool DTable::Record::Store() {
                 if (dtable->File().Seek(end) != end)
                     return Fail(ktbl::kErrorNotPositioned);
                 isNew = false;
-                number = b;
+                number = appended = b;
             } else {
                 // The rows about to be overwritten are journalled first; a failure part-way rolls them back (the
                 // journal's destructor), a kill leaves the journal to the next process. The indexes are then
@@ -172,6 +179,9 @@ bool DTable::Record::Store() {
         }
         if (!WriteRow())
             return Fail(ktbl::kErrorNotPositioned);
+        // An append made the file end after its row: a file nobody else can open need not be asked again.
+        if (appended != 0)
+            dtable->File().NoteSize(static_cast<int64_t>(dtable->RecordPosition(appended) + dtable->RecordLength()));
         // The end of a journalled change is durable: the table is flushed before its journal goes.
         if (journal.Active() && !journal.Finish(&dtable->File()))
             return Fail(ktbl::kErrorNotPositioned);
@@ -225,9 +235,10 @@ bool DTable::Record::InCollection(uint32_t position) {
 iref<Table::Record> DTable::Record::Next() {
     if (isNew)
         return iref<Table::Record>();
-    // In the table's own order the position is the number.
-    uint32_t p = records == dtable->Records() ? number : PositionInCollection();
-    if (p == 0 || p == 0xFFFFFFFFu || !InCollection(p + 1))
+    // In the table's own order the position is the number, and the neighbour's read checks it against the count.
+    const bool own = records == dtable->Records();
+    uint32_t p = own ? number : PositionInCollection();
+    if (p == 0 || p == 0xFFFFFFFFu || (!own && !InCollection(p + 1)))
         return iref<Table::Record>();
     return records->ItemWithin(p + 1);
 }
@@ -295,12 +306,9 @@ iref<Table::Record> DTable::RecordsCollection::MakeRecordHeld(uint32_t number, b
     return MakeShared<Table::Record, DTable::Record>(this, number, isNew);
 }
 
-iref<Table::Record> DTable::RecordsCollection::Item(uint32_t position) { return ItemOf(position, Count()); }
-
-iref<Table::Record> DTable::RecordsCollection::ItemOf(uint32_t position, uint32_t count) {
-    if (position == 0 || position > count)
-        return iref<Table::Record>();
-    return ItemWithin(position);
+iref<Table::Record> DTable::RecordsCollection::Item(uint32_t position) {
+    // The count is checked by the read, under the table's section (ItemWithin).
+    return position == 0 ? iref<Table::Record>() : ItemWithin(position);
 }
 
 iref<Table::Record> DTable::RecordsCollection::ItemWithin(uint32_t position) {
@@ -308,11 +316,14 @@ iref<Table::Record> DTable::RecordsCollection::ItemWithin(uint32_t position) {
         iref<Table::Record> record = MakeRecord(position, false);
         return record->Read() ? record : iref<Table::Record>();
     }
-    // The table's own order, walked record by record: the record is made under the section its read holds, and
-    // both without a virtual call.
+    // The table's own order, walked record by record: under the section its read holds, one size gives the count
+    // the position must lie within and serves the read; the record is made without a virtual call.
     CritSecFrame guard(&table->Section());
+    const int64_t size = table->File().Size();
+    if (!table->HoldsRecord(position, size))
+        return iref<Table::Record>();
     iref<Table::Record> record = MakeRecordHeld(position, false);
-    return static_cast<DTable::Record *>(record.Get())->ReadHeld() ? record : iref<Table::Record>();
+    return static_cast<DTable::Record *>(record.Get())->ReadHeld(size) ? record : iref<Table::Record>();
 }
 
 uint32_t DTable::RecordsCollection::PositionOf(Table::Record *record) {
