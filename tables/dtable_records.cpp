@@ -307,8 +307,11 @@ iref<Table::Record> DTable::RecordsCollection::MakeRecordHeld(uint32_t number, b
 }
 
 iref<Table::Record> DTable::RecordsCollection::Item(uint32_t position) {
-    // The count is checked by the read, under the table's section (ItemWithin).
-    return position == 0 ? iref<Table::Record>() : ItemWithin(position);
+    // In the table's own order the read checks the count, under the table's section (ItemWithin); another order
+    // counts itself.
+    if (position == 0 || (this != table->Records() && position > Count()))
+        return iref<Table::Record>();
+    return ItemWithin(position);
 }
 
 iref<Table::Record> DTable::RecordsCollection::ItemWithin(uint32_t position) {
