@@ -147,7 +147,9 @@ bool DTable::UpdateStamp(bool bump) { return StampBy(bump ? 1 : 0); }
 
 bool DTable::BumpStamp(uint32_t stores) { return stores == 0 || StampBy(stores); }
 
-bool DTable::StampBy(uint32_t stores) {
+bool DTable::BumpStampCovered() { return StampBy(1, true); }
+
+bool DTable::StampBy(uint32_t stores, bool covered) {
     const bool bump = stores > 0;
     if (bump && readOnly)
         return false;
@@ -156,7 +158,8 @@ bool DTable::StampBy(uint32_t stores) {
     {
         // The outcome of the lock is not examined: the stamp is read or written either way.
         ScopedFileLock lock;
-        LockStamp(&lock);
+        if (!covered)
+            LockStamp(&lock);
         if (!bump) {
             uint32_t stamp[3];
             ok = ReadStamp(stamp);

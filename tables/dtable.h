@@ -38,6 +38,9 @@ class DTable : public Table {
     // Stamps the table as changed now by `stores` stores at once (counter + stores), as that many
     // UpdateStamp(true) calls would leave it.
     bool BumpStamp(uint32_t stores);
+    // UpdateStamp(true) for a caller that holds a lock covering the stamp's bytes (an append's lock of the whole
+    // file): that lock keeps the stamp's other writers out, and a second lock of the range would wait for it.
+    bool BumpStampCovered();
     bool IsReadOnly() override { return readOnly; }
     bool EditStructure(WindowHandle parent, iref<Table> *out, Table::RecordsCollection *source, bool editable) override;
 
@@ -92,8 +95,9 @@ class DTable : public Table {
     // Locks the 12 bytes of the change stamp into `lock` (skipped for an exclusive table); false when it failed.
     bool LockStamp(ScopedFileLock *lock);
     bool ReadStamp(uint32_t stamp[3]);
-    // 0: reads the stamp into the cache; n: stamps the table as changed now, counter + n.
-    bool StampBy(uint32_t stores);
+    // 0: reads the stamp into the cache; n: stamps the table as changed now, counter + n. `covered`: the caller
+    // holds a lock over the stamp's bytes.
+    bool StampBy(uint32_t stores, bool covered = false);
 
     std::unique_ptr<DTable::FieldLayout> layout;
     std::unique_ptr<DTable::FieldsCollection> tableFields;

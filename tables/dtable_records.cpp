@@ -128,6 +128,7 @@ bool DTable::Record::Store() {
 
     bool wasNew = isNew;
     uint32_t appended = 0;
+    std::optional<bool> stampedEarly;
     {
         // Declared in this order so that a journal not finished rolls back while both locks are still held.
         ScopedFileLock journalLock, lock;
@@ -179,9 +180,15 @@ bool DTable::Record::Store() {
         }
         if (!WriteRow())
             return Fail(ktbl::kErrorNotPositioned);
-        // An append made the file end after its row: a file nobody else can open need not be asked again.
-        if (appended != 0)
+        if (appended != 0) {
+            // The file ends after the new row: a file nobody else can open need not be asked again.
             dtable->File().NoteSize(static_cast<int64_t>(dtable->RecordPosition(appended) + dtable->RecordLength()));
+            // With no index to bring in step first, the stamp follows the row under the append's lock, which
+            // covers it: another process sees the row and its stamp at once, one of the orders that the row's
+            // lock and a stamp lock of its own would allow.
+            if (!header)
+                stampedEarly = dtable->BumpStampCovered();
+        }
         // The end of a journalled change is durable: the table is flushed before its journal goes.
         if (journal.Active() && !journal.Finish(&dtable->File()))
             return Fail(ktbl::kErrorNotPositioned);
@@ -193,7 +200,7 @@ bool DTable::Record::Store() {
         else
             indexes.UpdateAll(this, positions);
     }
-    bool stamped = dtable->UpdateStamp(true);
+    bool stamped = stampedEarly ? *stampedEarly : dtable->UpdateStamp(true);
     recovery.Settle();
     // The parameters written back by the last unlock: a failure there is the recovery's too.
     if (header)

@@ -138,13 +138,13 @@ struct Sections {
 constexpr uint32_t kR = 24, kStart = 1024, kStamp = 292;
 
 // The floor of one append: the row's three values as "%f" texts (the caller's) and each text read back into the
-// field (the engine's SetText); then, shared, the whole-file lock (an append's position lies beyond the end, so
-// the lock is the whole file, without asking for the size), the size (the count: another process may have
-// appended), the seek to the row's place (the file already ends there: no end-of-file call), the write and the
-// unlock; then the stamp, in the header: its 12 bytes locked, the counter read (another process may have bumped
-// it), the system time (the stamp's time is this store's), the stamp written, the unlock, and the file's last-write
-// time (IsChanged compares it: a change another opening makes without the stamp must still show). 13 calls.
-// Exclusive (no other opening can change the file): no locks, and the size and the last-write time are this
+// field (the engine's SetText); then, shared: the whole-file lock (an append's position lies beyond the end, so
+// the lock is the whole file, without asking for the size; it covers the stamp too), the size (the count: another
+// process may have appended), the seek to the row's place (the file already ends there: no end-of-file call) and
+// the row's write; the stamp, in the header: the counter read (another process may have bumped it), the system
+// time (the stamp's time is this store's) and the stamp written; the file's last-write time (IsChanged compares
+// it: a change another opening makes without the stamp must still show) and the unlock. 11 calls.
+// Exclusive (no other opening can change the file): no lock, and the size and the last-write time are this
 // process's own (the end it wrote, the stamp it wrote): the seek, the row, the seek, the counter, the time, the
 // seek and the stamp. 7 calls. With the sections, the engine's critical sections are entered where it enters
 // them. Rows from .. from + count - 1; seconds taken.
@@ -180,15 +180,7 @@ inline double ProtocolStoreRows(RawFile &f, int from, int count, bool locks, Wit
         os::SetFilePointer(f.h, static_cast<int64_t>(size), os::kBegin, &at);
         os::WriteFile(f.h, row, kR, &done);
         size += kR;
-        if (locks) {
-            os::UnlockFile(f.h, 0, 0, 0xFFFFFFFFu, 0);
-            sections.Leave(f.file);
-        }
         sections.Enter(f.table);
-        if (locks) {
-            sections.Enter(f.file);
-            os::LockFile(f.h, kStamp, 0, 12, 0);
-        }
         os::SetFilePointer(f.h, kStamp + 8, os::kBegin, &at);
         os::ReadFile(f.h, stamp + 2, 4, &done);
         uint64_t now = os::SystemTimeAsFileTime();
@@ -198,9 +190,9 @@ inline double ProtocolStoreRows(RawFile &f, int from, int count, bool locks, Wit
         os::SetFilePointer(f.h, kStamp, os::kBegin, &at);
         os::WriteFile(f.h, stamp, 12, &done);
         if (locks) {
-            os::UnlockFile(f.h, kStamp, 0, 12, 0);
-            sections.Leave(f.file);
             os::GetFileWriteTime(f.h, &t);
+            os::UnlockFile(f.h, 0, 0, 0xFFFFFFFFu, 0);
+            sections.Leave(f.file);
         }
         sections.Leave(f.table);
         sections.Leave(f.table);

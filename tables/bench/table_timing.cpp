@@ -1,6 +1,11 @@
 // Store and read speed of the table engine against the bare protocol (file calls and text conversions), as a plain
 // timing program (it runs under Wine, where Google Benchmark is not built). Usage: table_timing [N]
 //
+// table_timing calls KIND N [ROWS] does only the engine's work, for counting its system calls from outside
+// (strace -c natively, WINEDEBUG=+relay under Wine): KIND store or exclusive stores N rows into a new table; read
+// stores ROWS rows (2 N by default) exclusively, then reads N of them. The counts of two runs with different N
+// and the same ROWS differ by the calls of the records between them.
+//
 // The engine and its loop take turns in blocks of a thousand rows on their own files, the one going first
 // alternating from block to block, so that both meet the same moment of a busy machine; each pair's ratio is
 // taken, and the median of the ratios is the figure (the totals' ratio is printed beside it). Three rounds of N
@@ -14,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string>
 #include <vector>
 
 namespace {
@@ -101,9 +107,25 @@ void Print(const char *name, const Figure &f) {
                 PerRecord(f.engineCalls, f.rows).c_str(), PerRecord(f.floorCalls, f.rows).c_str());
 }
 
+// The engine's work alone, of one kind (see the top of this file); the exit code says whether it was known.
+int EngineOnly(const std::string &kind, int n, int rows) {
+    table_testing::TempPath p;
+    if (kind == "store" || kind == "exclusive") {
+        EngineStore(p.path, kind == "store" ? 0 : ktbl::kExclusive, n);
+        return 0;
+    }
+    if (kind != "read")
+        return 2;
+    EngineStore(p.path, ktbl::kExclusive, std::max(rows, n));
+    EngineRead(p.path, ktbl::kReadOnly, n);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
+    if (argc > 3 && std::string(argv[1]) == "calls")
+        return EngineOnly(argv[2], std::atoi(argv[3]), argc > 4 ? std::atoi(argv[4]) : 2 * std::atoi(argv[3]));
     int n = argc > 1 ? std::atoi(argv[1]) : 100000;
     n = std::max(kBlock, n / kBlock * kBlock);
     const int blocks = n / kBlock;
@@ -147,7 +169,7 @@ int main(int argc, char **argv) {
     std::printf("records: %d a round, %d rounds, in pairs of blocks of %d (the figure is the median of the pairs' "
                 "ratios; target: every ratio <= 1.1)\n",
                 n, kRounds, kBlock);
-    std::printf("floor: the fewest file calls the protocol allows a record (store 13, exclusive store 7, read 5, the "
+    std::printf("floor: the fewest file calls the protocol allows a record (store 11, exclusive store 7, read 5, the "
                 "system time counted) and the same text conversions; loop: the floor with the engine's critical "
                 "sections; calls only: the floor without the conversions\n");
     Print("store", store);
