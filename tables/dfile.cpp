@@ -64,6 +64,12 @@ uint32_t DFile::ReadOn(void *buffer, uint32_t n, uint32_t done) {
     });
 }
 
+uint32_t DFile::ReadAtOn(uint64_t offset, void *buffer, uint32_t n, uint32_t done) {
+    return RetryingPassingLocks(n, done, [&](uint32_t at, uint32_t count, uint32_t *moved) {
+        return os::ReadFileAt(handle.Get(), offset + at, static_cast<uint8_t *>(buffer) + at, count, moved);
+    });
+}
+
 uint32_t DFile::WriteOn(const void *buffer, uint32_t n, uint32_t done) {
     return RetryingPassingLocks(n, done, [&](uint32_t at, uint32_t count, uint32_t *moved) {
         return os::WriteFile(handle.Get(), static_cast<const uint8_t *>(buffer) + at, count, moved);
@@ -77,6 +83,7 @@ int64_t DFile::Failed() {
 
 int64_t DFile::Truncate(int64_t position) {
     ForgetSize();
+    ++writes;
     Seek(position, os::kBegin);
     if (!os::SetEndOfFile(handle.Get()))
         ThrowIOFailure();
@@ -110,7 +117,8 @@ template <class Hold> bool DFile::TakeRange(int64_t offset, uint32_t length, Ran
         uint64_t at = static_cast<uint64_t>(offset);
         uint32_t count = length;
         // At or beyond the end (an append): the whole file, so that concurrent appenders exclude each other.
-        if (!exact && offset >= Size()) {
+        // (The whole file asked for is that already: no need to ask its size.)
+        if (!exact && !(offset == 0 && length == kToTheEnd) && offset >= Size()) {
             at = 0;
             count = kToTheEnd;
         }

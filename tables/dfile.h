@@ -74,6 +74,12 @@ class DFile {
         uint32_t done = 0;
         return os::ReadFile(handle.Get(), buffer, n, &done) ? done : ReadOn(buffer, n, done);
     }
+    // The same read at `offset`, in one call; the position afterwards is undefined (seek before the next Read
+    // or Write).
+    uint32_t ReadAt(uint64_t offset, void *buffer, uint32_t n) {
+        uint32_t done = 0;
+        return os::ReadFileAt(handle.Get(), offset, buffer, n, &done) ? done : ReadAtOn(offset, buffer, n, done);
+    }
     // Writes n bytes; returns the count. Waits out other processes' locks as Read does; throws on failure.
     uint32_t Write(const void *buffer, uint32_t n) {
         ForgetSize();
@@ -81,9 +87,13 @@ class DFile {
     }
     // Write for bytes that lie wholly inside the file (a header's): the size it leaves is the size it found.
     uint32_t WriteInside(const void *buffer, uint32_t n) {
+        ++writes;
         uint32_t done = 0;
         return os::WriteFile(handle.Get(), buffer, n, &done) ? done : WriteOn(buffer, n, done);
     }
+    // How many writes and size changes were made through this object: a copy of its bytes kept in memory is
+    // current only while this stays the same (other processes aside).
+    uint64_t Writes() const { return writes; }
     // Returns the new position, or -1 (after the debug hook) on failure.
     int64_t Seek(int64_t position, int origin = os::kBegin) {
         uint64_t reached = 0;
@@ -161,6 +171,7 @@ class DFile {
     // Read and Write after a first transfer that failed having moved `done` bytes: waits out other processes'
     // locks, throws on any other failure.
     uint32_t ReadOn(void *buffer, uint32_t n, uint32_t done);
+    uint32_t ReadAtOn(uint64_t offset, void *buffer, uint32_t n, uint32_t done);
     uint32_t WriteOn(const void *buffer, uint32_t n, uint32_t done);
     // A failed query's -1, after the debug hook.
     static int64_t Failed();
@@ -191,6 +202,7 @@ class DFile {
     uint32_t access;
     uint32_t share;
     uint32_t lockCount = 0;
+    uint64_t writes = 0;
 };
 
 // One held byte-range lock; released (exactly its range) when the last handle on it goes.

@@ -186,6 +186,14 @@ bool DTable::StampBy(uint32_t stores, bool covered) {
     return ok;
 }
 
+DTable::RowsWitness DTable::ObserveRows() {
+    CritSecFrame guard(&section);
+    RowsWitness seen{{0, 0, 0}, filePointer->Size()};
+    if (seen.size >= 0 && filePointer->ReadAt(infoPosition + kStampOffset, seen.stamp, kStampSize) != kStampSize)
+        seen.size = -1;
+    return seen;
+}
+
 bool DTable::IsChanged() {
     CritSecFrame guard(&section);
     if (writeTimeKnown && filePointer->WriteTime() != writeTime)

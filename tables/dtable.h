@@ -89,6 +89,13 @@ class DTable : public Table {
     const std::vector<uint8_t> &DefaultRow();
     const KTBL_TableInfo &Info() const { return info; }
     uint64_t InfoPosition() const { return infoPosition; }
+    // What another process's change of the rows leaves in the file: the change stamp, read without its lock (a
+    // read torn by a writer can only look like a change), and the file's size. The size is -1 when unknown.
+    struct RowsWitness {
+        uint32_t stamp[3];
+        int64_t size;
+    };
+    RowsWitness ObserveRows();
     DTable::IndexesCollection &IndexesOfTable() const { return *indexCollection; }
 
   private:

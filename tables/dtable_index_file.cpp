@@ -10,22 +10,24 @@
 #include <string>
 #include <vector>
 
-DTable::IndexesCollection::IndexFile::IndexFile(const iref<DFile> &file, const KX_Params &params)
+DTable::IndexesCollection::IndexFile::IndexFile(const iref<DFile> &file, const KX_Params &params, DTable *table)
     : ::IndexFile(params.pageSize, file->Path()), handle(file), dfile(file.Get()), params(params),
-      cache(params.pageSize, kPageCacheBytes) {}
+      cache(params.pageSize, kPageCacheBytes), table(table) {}
 
 uint64_t DTable::IndexesCollection::IndexFile::PagePosition(uint32_t page) const { return uint64_t(page) * pageSize; }
 
 bool DTable::IndexesCollection::IndexFile::ReadPage(uint32_t page, void *buffer) {
-    if (nesting > 0 && cache.Get(page, buffer))
+    // The file's header pages are written straight through (the parameters, the mark): never kept.
+    bool keep = nesting > 0 && page >= kx::HeaderPages(pageSize, params.size);
+    if (keep && cache.Get(page, buffer))
         return true;
     std::memset(buffer, 0, pageSize);
     uint64_t at = PagePosition(page);
-    if (at > uint64_t(INT64_MAX) || dfile->Seek(static_cast<int64_t>(at)) != static_cast<int64_t>(at))
+    if (at > uint64_t(INT64_MAX))
         return false;
-    uint32_t got = dfile->Read(buffer, pageSize);
+    uint32_t got = dfile->ReadAt(at, buffer, pageSize);
     // A page cut short by the file's end is read again each time, as it was.
-    if (nesting > 0 && got == pageSize)
+    if (keep && got == pageSize)
         cache.Put(page, buffer);
     return got > 0;
 }
@@ -51,6 +53,42 @@ uint32_t DTable::IndexesCollection::IndexFile::PagesInFile() {
         return 0;
     uint64_t pages = uint64_t(size) / pageSize;
     return pages > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(pages);
+}
+
+bool DTable::IndexesCollection::IndexFile::Witness::operator==(const Witness &o) const {
+    return std::memcmp(block, o.block, sizeof block) == 0 && rows.size == o.rows.size &&
+           std::memcmp(rows.stamp, o.rows.stamp, sizeof rows.stamp) == 0;
+}
+
+void DTable::IndexesCollection::IndexFile::ForgetAll() {
+    cache.Clear();
+    ++epoch;
+}
+
+void DTable::IndexesCollection::IndexFile::KeepOrForget(const uint8_t *block) {
+    Witness now;
+    std::memcpy(now.block, block, sizeof now.block);
+    now.rows = table->ObserveRows();
+    // This process's own writes outside a lock (a copy into the files, say) count as another's.
+    bool same = known && now.rows.size >= 0 && now == seen && table->File().Writes() == tableWrites &&
+                dfile->Writes() == fileWrites;
+    if (!same)
+        ForgetAll();
+    seen = now;
+    known = now.rows.size >= 0;
+    tableWrites = table->File().Writes();
+    fileWrites = dfile->Writes();
+}
+
+void DTable::IndexesCollection::IndexFile::Remember() {
+    if (!known || (table->File().Writes() == tableWrites && dfile->Writes() == fileWrites))
+        return;
+    // This hold wrote: the witness as it leaves the files, before another process may change them.
+    known = dfile->ReadAt(kx::kParamsOffset, seen.block, sizeof seen.block) >= sizeof(KX_Params);
+    seen.rows = table->ObserveRows();
+    known = known && seen.rows.size >= 0;
+    tableWrites = table->File().Writes();
+    fileWrites = dfile->Writes();
 }
 
 bool DTable::IndexesCollection::IndexFile::Reserved(uint32_t page) const {
@@ -121,27 +159,30 @@ bool DTable::IndexesCollection::IndexFile::Lock(bool write) {
     }
     nesting = 1;
     forWriting = write;
-    // Another process may have written the file since this one last held the lock.
-    cache.Clear();
     KX_Params fresh;
     // The parameters and the maintenance mark after them in one read; a file that ends after the parameters
     // has no mark.
     uint8_t block[sizeof(KX_Params) + 4] = {};
-    bool ok = !paramsChanged && dfile->Seek(kx::kParamsOffset) == kx::kParamsOffset;
+    bool ok = !paramsChanged;
     if (ok) {
         lock = FileLock(write);
         try {
-            ok = static_cast<bool>(lock) && dfile->Read(block, sizeof block) >= sizeof fresh;
+            ok = static_cast<bool>(lock) && dfile->ReadAt(kx::kParamsOffset, block, sizeof block) >= sizeof fresh;
+            // Another process may have written the files since this one last held the lock.
+            if (ok)
+                KeepOrForget(block);
         } catch (...) {
             // The I/O failure must not leave the lock held and counted: every later lock would be nested.
             lock = iref<FileLocker>();
             nesting = 0;
+            known = false;
             throw;
         }
     }
     if (!ok) {
         lock = iref<FileLocker>();
         nesting = 0;
+        known = false;
         return false;
     }
     std::memcpy(&fresh, block, sizeof fresh);
@@ -181,7 +222,6 @@ bool DTable::IndexesCollection::IndexFile::Unlock() {
         return false;
     if (--nesting > 0)
         return true;
-    cache.Clear();
     // A mark whose maintenance did not end stays for the next writer.
     bool clearMark = markWritten && settled;
     markWritten = settled = false;
@@ -196,14 +236,23 @@ bool DTable::IndexesCollection::IndexFile::Unlock() {
             // The I/O failure still releases the file's lock. The file's parameters are stale now; the caller's
             // recovery (a rebuild) writes fresh ones.
             paramsChanged = false;
+            known = false;
             lock = iref<FileLocker>();
             throw;
         }
         if (!written) {
+            known = false;
             lock = iref<FileLocker>();
             return false;
         }
         paramsChanged = false;
+    }
+    try {
+        Remember();
+    } catch (...) {
+        known = false;
+        lock = iref<FileLocker>();
+        throw;
     }
     lock = iref<FileLocker>();
     return true;
@@ -216,7 +265,7 @@ uint32_t DTable::IndexesCollection::IndexFile::Reset(uint32_t indexCount) {
     uint32_t h = kx::HeaderPages(pageSize);
     KX_Params fresh = {kx::kParamsSize, old.structureVersion, kx::kFormatVersion, pageSize,
                        h + indexCount,  h + indexCount,       indexCount,         h};
-    cache.Clear();
+    ForgetAll();
     std::vector<uint8_t> header = IndexFileHeader(fresh);
     // The maintenance mark (or its zeros) is written with the fresh header; the old pages stay until the index
     // header pages are written again (ResetFile cuts the file then), so that a kill part-way leaves a file that

@@ -225,9 +225,19 @@ bool DTable::Record::Remove() {
     CritSecFrame guard(&dtable->Section());
     if (isNew || number == 0 || number == ktbl::kAppendNumber || dtable->IsReadOnly())
         return false;
+    // The index file's lock is held until the stamp is bumped, as a store does: another process that takes the
+    // lock finds the trees and the stamp changed together (what it keeps of the index file relies on that).
+    iref<DTable::IndexesCollection::IndexFile::HdrRef> held = dtable->IndexesOfTable().LockFile(true);
+    if (held && !held->Succeeded()) {
+        SetLastRecordError(ktbl::kErrorNotPositioned);
+        return false;
+    }
     if (!records->Erase(this))
         return false;
-    return dtable->UpdateStamp(true);
+    bool stamped = dtable->UpdateStamp(true);
+    if (held)
+        held->Release();
+    return stamped;
 }
 
 bool DTable::Record::InCollection(uint32_t position) {

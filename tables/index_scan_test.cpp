@@ -94,8 +94,8 @@ TEST(IndexScan, ServesWhatTheWalkServesForIndexesAndRanges) {
 }
 
 // Records in index order that lie in physical order: each leaf's run costs the index file's lock, its
-// parameters and pages (header, root, leaf), one record lock and one read of the rows; the last look finds the
-// end after the parameters, header and root.
+// parameters and the table's stamp (the pages are kept from the stores that wrote them, nothing having changed
+// since), one record lock and one read of the rows; the last look finds the end after the parameters and stamp.
 TEST(IndexScan, ARunOfRecordsTakesAFewCallsNotAFewPerRecord) {
     ScanTable t;
     ASSERT_TRUE(t.table);
@@ -108,7 +108,7 @@ TEST(IndexScan, ARunOfRecordsTakesAFewCallsNotAFewPerRecord) {
     while (scan->Next())
         ++served;
     EXPECT_EQ(served, 2000u);
-    EXPECT_EQ(os::FileCalls(os::FileCall::ReadFile) - reads, 4u * 5 + 3);
+    EXPECT_EQ(os::FileCalls(os::FileCall::ReadFile) - reads, 4u * 3 + 2);
     EXPECT_EQ(os::FileCalls(os::FileCall::LockFile) - locks, 4u * 2 + 1);
 }
 
