@@ -172,7 +172,10 @@ bool DTable::StampBy(uint32_t stores, bool covered) {
             uint64_t now = os::SystemTimeAsFileTime();
             uint32_t stamp[3] = {static_cast<uint32_t>(now), static_cast<uint32_t>(now >> 32), counter + stores};
             at = static_cast<int64_t>(infoPosition + kStampOffset);
+            uint64_t before = filePointer->Writes();
             ok = ok && filePointer->Seek(at) == at && filePointer->WriteInside(stamp, kStampSize) == kStampSize;
+            // Outside the rows: what the indexes keep of them stays current.
+            indexCollection->WroteBesideRows(before);
             if (ok)
                 std::memcpy(&info.changedLow, stamp, kStampSize);
         }

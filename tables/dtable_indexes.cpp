@@ -18,6 +18,13 @@ RowBlockCache &DTable::IndexesCollection::RowBlocks() {
     return *rowBlocks;
 }
 
+void DTable::IndexesCollection::RowWritten(uint32_t number, uint64_t writesBefore) {
+    if (!rowBlocks || rowBlocks->writes != writesBefore || table->File().Writes() != writesBefore + 1)
+        return;
+    rowBlocks->Drop(number);
+    rowBlocks->writes = writesBefore + 1;
+}
+
 bool DTable::IndexesCollection::HasFile() const { return static_cast<bool>(file); }
 
 bool DTable::IndexesCollection::Load(const iref<DFile> &indexFile, const std::vector<DescriptorBytes> &descriptors) {

@@ -115,6 +115,11 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         // After the outermost lock's read of `block`: keeps the pages (and the epoch) if nothing changed since this
         // process last held the lock, else forgets them.
         void KeepOrForget(const uint8_t *block);
+        // The file's size: while the lock is held, as this process last set or saw it (asked again after any
+        // write not accounted for); Wrote accounts for the one write since `writesBefore`, ending at `end`.
+        int64_t HeldSize();
+        void Wrote(uint64_t writesBefore, int64_t end);
+        int64_t TruncateTo(int64_t end);
         // Before the outermost unlock: what the next lock compares with.
         void Remember();
         void ForgetAll();
@@ -137,6 +142,8 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         Witness seen{};
         bool known = false;
         uint64_t tableWrites = 0, fileWrites = 0;
+        int64_t heldSize = -1;
+        uint64_t sizeWrites = 0;
     };
 
     class Index;
@@ -206,6 +213,11 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     // The blocks of rows the indexes' comparisons keep (up to RowBlockCache::kLimitBytes, made as used), shared
     // by every index object of the table.
     RowBlockCache &RowBlocks();
+    // This process wrote row `number` of the table (RowWritten), or bytes outside the rows (WroteBesideRows), as
+    // the one write through the table's file since `writesBefore`: the kept rows stay current but for that row's
+    // block. After any other write they are all forgotten at the next tree operation.
+    void RowWritten(uint32_t number, uint64_t writesBefore);
+    void WroteBesideRows(uint64_t writesBefore) { RowWritten(0, writesBefore); }
 
     // Rebuilds the indexes from the rows when a store or an erase that changed the table or the indexes ends
     // without completing (a failure or the I/O failure): the indexes then match the rows as they are. Declared

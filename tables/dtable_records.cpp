@@ -91,7 +91,11 @@ bool DTable::Record::ReadHeld(int64_t size) {
 
 bool DTable::Record::WriteRow() {
     uint32_t r = dtable->RecordLength();
-    return dtable->File().Write(buffer.Data(), r) == r;
+    uint64_t before = dtable->File().Writes();
+    bool whole = dtable->File().Write(buffer.Data(), r) == r;
+    // What the indexes keep of the rows loses only this one.
+    dtable->IndexesOfTable().RowWritten(number, before);
+    return whole;
 }
 
 bool DTable::Record::Store() {

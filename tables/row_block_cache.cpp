@@ -35,3 +35,11 @@ void RowBlockCache::Forget() {
     std::fill(tags.begin(), tags.end(), Tag{0, 0, 0});
     generation = 1;
 }
+
+void RowBlockCache::Drop(uint32_t row) {
+    if (tags.empty() || row == 0)
+        return;
+    Tag &t = tags[SlotOf(BlockOf(row))];
+    if (t.block == BlockOf(row))
+        t = Tag{0, 0, 0};
+}

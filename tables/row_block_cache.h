@@ -38,6 +38,8 @@ class RowBlockCache {
     // Whether the blocks of rows a and b take the same slot (the second's would overwrite the first's).
     bool SharesSlot(uint32_t a, uint32_t b) const { return SlotOf(BlockOf(a)) == SlotOf(BlockOf(b)); }
     void Forget();
+    // Forgets the block holding row `row` only (the row was written).
+    void Drop(uint32_t row);
 
     uint32_t Capacity() const { return capacity; }
 
