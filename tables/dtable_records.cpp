@@ -267,10 +267,12 @@ iref<Table::Record> DTable::Record::Next() {
 iref<Table::Record> DTable::Record::Prev() {
     if (isNew)
         return iref<Table::Record>();
-    uint32_t p = PositionInCollection();
-    if (p <= 1 || !InCollection(p))
+    // In the table's own order the count is checked, with the neighbour's read, under the section (ItemWithin).
+    const bool own = records == dtable->Records();
+    uint32_t p = own ? number : PositionInCollection();
+    if (p <= 1 || p == 0xFFFFFFFFu || (!own && !InCollection(p)))
         return iref<Table::Record>();
-    return records->ItemWithin(p - 1);
+    return records->ItemWithin(p - 1, p);
 }
 
 bool DTable::Record::IsFirst() { return !isNew && records->Count() > 0 && PositionInCollection() == 1; }
@@ -335,7 +337,7 @@ iref<Table::Record> DTable::RecordsCollection::Item(uint32_t position) {
     return ItemWithin(position);
 }
 
-iref<Table::Record> DTable::RecordsCollection::ItemWithin(uint32_t position) {
+iref<Table::Record> DTable::RecordsCollection::ItemWithin(uint32_t position, uint32_t within) {
     if (this != table->Records()) {
         iref<Table::Record> record = MakeRecord(position, false);
         return record->Read() ? record : iref<Table::Record>();
@@ -344,7 +346,7 @@ iref<Table::Record> DTable::RecordsCollection::ItemWithin(uint32_t position) {
     // the position must lie within and serves the read; the record is made without a virtual call.
     CritSecFrame guard(&table->Section());
     const int64_t size = table->File().Size();
-    if (!table->HoldsRecord(position, size))
+    if (!table->HoldsRecord(std::max(position, within), size))
         return iref<Table::Record>();
     iref<Table::Record> record = MakeRecordHeld(position, false);
     return static_cast<DTable::Record *>(record.Get())->ReadHeld(size) ? record : iref<Table::Record>();

@@ -85,9 +85,10 @@ class DTable::RecordsCollection : public Table::RecordsCollection {
     // The count a file of `size` bytes gives (Count of the file's current size).
     uint32_t CountOf(int64_t size) const;
     iref<Table::Record> Item(uint32_t position) override;
-    // Item(position) for a position of 1 or more: in the table's own order it is checked against the count here;
-    // another order's caller has just found it in 1..Count.
-    iref<Table::Record> ItemWithin(uint32_t position);
+    // Item(position) for a position of 1 or more: in the table's own order it is checked against the count here,
+    // and so is `within` (a neighbour's position that must also be in 1..Count, or 0); another order's caller has
+    // just found both in 1..Count.
+    iref<Table::Record> ItemWithin(uint32_t position, uint32_t within = 0);
     uint32_t PositionOf(Table::Record *record) override;
     iref<Table::Record> Blank() override;
     iref<Table::Record> First() override;

@@ -171,6 +171,8 @@ TEST(Records, RowsRemovedOrCutThroughAnotherHandleAreNoLongerRead) {
     ASSERT_TRUE(second && third);
     ASSERT_TRUE(t.table->Records()->Item(1)->Remove());
     EXPECT_FALSE(second->Next());
+    EXPECT_FALSE(third->Prev());
+    EXPECT_EQ(Text(*second->Prev(), 201), "2.000000");
     EXPECT_FALSE(reader->Records()->Item(3));
     EXPECT_FALSE(third->Read());
     EXPECT_EQ(Text(*third, 201), "3.000000");
