@@ -27,8 +27,8 @@ void DebugBox(const char *text) {
 void ThrowIOFailure() { throw false; }
 
 DFile::DFile(const char *path, os::Handle h, uint32_t access, uint32_t share, const char *displayName)
-    : path(path), displayName(displayName), handle(h), deleteOnClose(displayName && *displayName), access(access),
-      share(share) {}
+    : knownSize(share == 0 ? std::make_shared<std::atomic<int64_t>>(-1) : nullptr), path(path),
+      displayName(displayName), handle(h), deleteOnClose(displayName && *displayName), access(access), share(share) {}
 
 DFile::~DFile() {
     if (deleteOnClose) {
@@ -82,6 +82,7 @@ int64_t DFile::Failed() {
 }
 
 int64_t DFile::Truncate(int64_t position) {
+    ForgetSize();
     ++writes;
     Seek(position, os::kBegin);
     if (!os::SetEndOfFile(handle.Get()))
@@ -242,7 +243,10 @@ DFile *DFile::Duplicate() const {
         os::DebugHook();
     const string &shown = DisplayName();
     bool distinct = !SameIgnoringCase(shown.c_str(), path.c_str());
-    return new DFile(path.c_str(), copy, access, share, distinct ? shown.c_str() : nullptr);
+    DFile *duplicate = new DFile(path.c_str(), copy, access, share, distinct ? shown.c_str() : nullptr);
+    // Both handles write the one file: what either learns or changes of its size holds for both.
+    duplicate->knownSize = knownSize;
+    return duplicate;
 }
 
 FileLocker::FileLocker(DFile *file, uint32_t offsetLow, uint32_t offsetHigh, uint32_t lengthLow, uint32_t lengthHigh,
