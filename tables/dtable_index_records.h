@@ -32,6 +32,11 @@ class DTable::IndexesCollection::Index::Record : public DTable::Record {
     static constexpr uint32_t kUnknown = 0xFFFFFFFFu;
 
     Record(RecordsCollection *collection, uint32_t position, uint32_t number, bool isNew);
+    // Makes an idle stored record the one at `position` (see DTable::Record::Reuse).
+    void ReuseAt(uint32_t at, uint32_t item) {
+        Reuse(item, false);
+        position = at;
+    }
     // A row read in index order is a step of the index's walk, which it may find out of order.
     bool Read() override;
     bool Seek() override;
@@ -108,6 +113,10 @@ class DTable::IndexesCollection::IndexRange::Record : public DTable::IndexesColl
     Record(RecordsCollection *collection, IndexRange *range, uint32_t rangePosition, uint32_t indexPosition,
            uint32_t number, bool isNew)
         : Index::Record(collection, indexPosition, number, isNew), range(range), rangePosition(rangePosition) {}
+    void ReuseAt(uint32_t inRange, uint32_t indexPosition, uint32_t item) {
+        Index::Record::ReuseAt(indexPosition, item);
+        rangePosition = inRange;
+    }
     bool Store() override;
     uint32_t Position() override;
 

@@ -42,9 +42,16 @@ Table::Record *IndexOrderScan::Next() {
     const uint32_t r = table->RecordLength();
     size_t i = served++;
     ++taken;
-    if (range)
+    // The record served last is made the next one when nobody else holds it, as the physical order's spares are:
+    // a record is several blocks to make and free.
+    bool reuse = current && current.Shares() == 1 && static_cast<DTable::Record *>(current.Get())->Idle();
+    if (range && reuse)
+        static_cast<IndexRange::Record *>(current.Get())->ReuseAt(taken, position[i], items[i]);
+    else if (range)
         current = MakeShared<Table::Record, IndexRange::Record>(
             static_cast<IndexRange::RecordsCollection *>(collection), range, taken, position[i], items[i], false);
+    else if (reuse)
+        static_cast<Index::Record *>(current.Get())->ReuseAt(position[i], items[i]);
     else
         current = MakeShared<Table::Record, Index::Record>(collection, position[i], items[i], false);
     auto *record = static_cast<DTable::Record *>(current.Get());
@@ -86,12 +93,14 @@ bool IndexOrderScan::Fetch() {
     // Position after position through the walk, which checks what it passes (the pages on the way, each leaf
     // met at one run of positions); the pages come from the cache the lock keeps.
     uint64_t stop = std::min<uint64_t>(last, first + kRun);
-    for (uint64_t p = first; p < stop; ++p) {
-        uint32_t item = walk.ItemAt(*ref.Root(), p - 1);
-        if (item == kx::kNoItem)
+    for (uint64_t p = first; p < stop;) {
+        // A leaf's items at a time: one descent each.
+        uint32_t got = walk.ItemsAt(*ref.Root(), p - 1, static_cast<uint32_t>(stop - p), items);
+        if (got == 0)
             break;
-        items.push_back(item);
-        position.push_back(static_cast<uint32_t>(p));
+        for (uint32_t k = 0; k < got; ++k)
+            position.push_back(static_cast<uint32_t>(p + k));
+        p += got;
     }
     // A tree whose counts promise items its leaves do not hold ends the walk there.
     if (items.empty()) {

@@ -39,7 +39,8 @@ void IndexWalk::CheckPage(uint32_t page) {
         file->Corrupted();
 }
 
-uint32_t IndexWalk::Descend(DirectoryFrame &dir, uint64_t p, uint64_t base, Leaf *leaf) {
+uint32_t IndexWalk::Descend(DirectoryFrame &dir, uint64_t p, uint64_t base, Leaf *leaf, std::vector<uint32_t> *more,
+                            uint32_t most) {
     const KX_PageDesc &d = dir.Desc();
     if (!dir.Sound() || p >= d.itemCount)
         return kx::kNoItem;
@@ -61,7 +62,7 @@ uint32_t IndexWalk::Descend(DirectoryFrame &dir, uint64_t p, uint64_t base, Leaf
         file->Corrupted();
     HeldChild child(dir, static_cast<uint32_t>(at));
     if (dir.Depth() > 1)
-        return Descend(*static_cast<DirectoryFrame *>(child.Get()), p - before, base + before, leaf);
+        return Descend(*static_cast<DirectoryFrame *>(child.Get()), p - before, base + before, leaf, more, most);
     auto *items = static_cast<ItemsArrayFrame *>(child.Get());
     const KX_PageDesc &e = items->Desc();
     CheckPage(items->Page());
@@ -70,18 +71,29 @@ uint32_t IndexWalk::Descend(DirectoryFrame &dir, uint64_t p, uint64_t base, Leaf
         file->Corrupted();
     leaf->page = items->Page();
     leaf->start = base + before;
-    return items->Item(static_cast<uint32_t>(p - before));
+    uint32_t k = static_cast<uint32_t>(p - before);
+    for (uint32_t j = k; more && j < e.itemCount && j - k < most; ++j)
+        more->push_back(items->Item(j));
+    return items->Item(k);
 }
 
 uint32_t IndexWalk::ItemAt(DirectoryFrame &root, uint64_t p) {
+    std::vector<uint32_t> one;
+    return ItemsAt(root, p, 1, one) ? one[0] : kx::kNoItem;
+}
+
+uint32_t IndexWalk::ItemsAt(DirectoryFrame &root, uint64_t p, uint32_t most, std::vector<uint32_t> &out) {
     Leaf leaf{};
-    uint32_t item = Descend(root, p, 0, &leaf);
-    if (item == kx::kNoItem)
-        return item;
+    size_t had = out.size();
+    if (most == 0 || Descend(root, p, 0, &leaf, &out, most) == kx::kNoItem) {
+        out.resize(had);
+        return 0;
+    }
+    uint32_t got = static_cast<uint32_t>(out.size() - had);
     // A walk goes one position at a time; anything else starts a new one.
     if (stepAt < 0 || (uint64_t(stepAt) + 1 != p && uint64_t(stepAt) != p + 1 && uint64_t(stepAt) != p))
         Restart();
-    stepAt = static_cast<int64_t>(p);
+    stepAt = static_cast<int64_t>(p + got - 1);
     auto met = leaves.find(leaf.page);
     if (met == leaves.end()) {
         leaves.emplace(leaf.page, leaf.start);
@@ -93,10 +105,10 @@ uint32_t IndexWalk::ItemAt(DirectoryFrame &root, uint64_t p) {
             earlier.start == met->second)
             index->File()->Corrupted();
         Restart();
-        stepAt = static_cast<int64_t>(p);
+        stepAt = static_cast<int64_t>(p + got - 1);
         leaves.emplace(leaf.page, leaf.start);
     }
-    return item;
+    return got;
 }
 
 int IndexWalk::Order(uint32_t a, const uint8_t *x, uint32_t b, const uint8_t *y) {

@@ -19,6 +19,9 @@ class IndexWalk {
     // The item at 0-based position p of the tree under `root`, noted as a step of the walk; kx::kNoItem beyond
     // the end. REQUIRES: a RootRef of the index held, `root` its root.
     uint32_t ItemAt(DirectoryFrame &root, uint64_t p);
+    // The same for the items from position p on, at most `most` and only those of the leaf holding p, appended
+    // to `out` (one descent for all of them, the walk's steps taken up to the last); how many were appended.
+    uint32_t ItemsAt(DirectoryFrame &root, uint64_t p, uint32_t most, std::vector<uint32_t> &out);
     // The row of the record at 0-based position p, just read for the step at p.
     void Row(uint64_t p, uint32_t item, const uint8_t *row);
 
@@ -28,8 +31,10 @@ class IndexWalk {
         uint64_t start; // the position of its first item
     };
     // The item at p, read down from `dir` (whose first item is at position `base`), with the checks its pages
-    // allow; `leaf` receives where it was.
-    uint32_t Descend(DirectoryFrame &dir, uint64_t p, uint64_t base, Leaf *leaf);
+    // allow; `leaf` receives where it was. With `more`, the leaf's items from p on (at most `most`) are appended
+    // to it as well.
+    uint32_t Descend(DirectoryFrame &dir, uint64_t p, uint64_t base, Leaf *leaf, std::vector<uint32_t> *more = nullptr,
+                     uint32_t most = 0);
     void CheckPage(uint32_t page);
     // Negative when the item a (row x) comes before b (row y) in the tree's order.
     int Order(uint32_t a, const uint8_t *x, uint32_t b, const uint8_t *y);
