@@ -27,8 +27,8 @@ void DebugBox(const char *text) {
 void ThrowIOFailure() { throw false; }
 
 DFile::DFile(const char *path, os::Handle h, uint32_t access, uint32_t share, const char *displayName)
-    : path(path), displayName(displayName), handle(h), deleteOnClose(displayName && *displayName), access(access),
-      share(share) {}
+    : knownSize(share == 0 ? std::make_shared<std::atomic<int64_t>>(-1) : nullptr), path(path),
+      displayName(displayName), handle(h), deleteOnClose(displayName && *displayName), access(access), share(share) {}
 
 DFile::~DFile() {
     if (deleteOnClose) {
@@ -64,6 +64,12 @@ uint32_t DFile::ReadOn(void *buffer, uint32_t n, uint32_t done) {
     });
 }
 
+uint32_t DFile::ReadAtOn(uint64_t offset, void *buffer, uint32_t n, uint32_t done) {
+    return RetryingPassingLocks(n, done, [&](uint32_t at, uint32_t count, uint32_t *moved) {
+        return os::ReadFileAt(handle.Get(), offset + at, static_cast<uint8_t *>(buffer) + at, count, moved);
+    });
+}
+
 uint32_t DFile::WriteOn(const void *buffer, uint32_t n, uint32_t done) {
     return RetryingPassingLocks(n, done, [&](uint32_t at, uint32_t count, uint32_t *moved) {
         return os::WriteFile(handle.Get(), static_cast<const uint8_t *>(buffer) + at, count, moved);
@@ -76,6 +82,8 @@ int64_t DFile::Failed() {
 }
 
 int64_t DFile::Truncate(int64_t position) {
+    ForgetSize();
+    ++writes;
     Seek(position, os::kBegin);
     if (!os::SetEndOfFile(handle.Get()))
         ThrowIOFailure();
@@ -109,7 +117,8 @@ template <class Hold> bool DFile::TakeRange(int64_t offset, uint32_t length, Ran
         uint64_t at = static_cast<uint64_t>(offset);
         uint32_t count = length;
         // At or beyond the end (an append): the whole file, so that concurrent appenders exclude each other.
-        if (!exact && offset >= Size()) {
+        // (The whole file asked for is that already: no need to ask its size.)
+        if (!exact && !(offset == 0 && length == kToTheEnd) && offset >= Size()) {
             at = 0;
             count = kToTheEnd;
         }
@@ -234,7 +243,10 @@ DFile *DFile::Duplicate() const {
         os::DebugHook();
     const string &shown = DisplayName();
     bool distinct = !SameIgnoringCase(shown.c_str(), path.c_str());
-    return new DFile(path.c_str(), copy, access, share, distinct ? shown.c_str() : nullptr);
+    DFile *duplicate = new DFile(path.c_str(), copy, access, share, distinct ? shown.c_str() : nullptr);
+    // Both handles write the one file: what either learns or changes of its size holds for both.
+    duplicate->knownSize = knownSize;
+    return duplicate;
 }
 
 FileLocker::FileLocker(DFile *file, uint32_t offsetLow, uint32_t offsetHigh, uint32_t lengthLow, uint32_t lengthHigh,

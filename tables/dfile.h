@@ -10,6 +10,7 @@
 #include "platform/os/os.h"
 #include "platform/vtwc/realtime.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -73,21 +74,51 @@ class DFile {
         uint32_t done = 0;
         return os::ReadFile(handle.Get(), buffer, n, &done) ? done : ReadOn(buffer, n, done);
     }
+    // The same read at `offset`, in one call; the position afterwards is undefined (seek before the next Read
+    // or Write).
+    uint32_t ReadAt(uint64_t offset, void *buffer, uint32_t n) {
+        uint32_t done = 0;
+        return os::ReadFileAt(handle.Get(), offset, buffer, n, &done) ? done : ReadAtOn(offset, buffer, n, done);
+    }
     // Writes n bytes; returns the count. Waits out other processes' locks as Read does; throws on failure.
     uint32_t Write(const void *buffer, uint32_t n) {
+        ForgetSize();
+        return WriteInside(buffer, n);
+    }
+    // Write for bytes that lie wholly inside the file (a header's): the size it leaves is the size it found.
+    uint32_t WriteInside(const void *buffer, uint32_t n) {
+        ++writes;
         uint32_t done = 0;
         return os::WriteFile(handle.Get(), buffer, n, &done) ? done : WriteOn(buffer, n, done);
     }
+    // How many writes and size changes were made through this object: a copy of its bytes kept in memory is
+    // current only while this stays the same (other processes aside).
+    uint64_t Writes() const { return writes; }
     // Returns the new position, or -1 (after the debug hook) on failure.
     int64_t Seek(int64_t position, int origin = os::kBegin) {
         uint64_t reached = 0;
         return os::SetFilePointer(handle.Get(), position, origin, &reached) ? static_cast<int64_t>(reached) : Failed();
     }
     int64_t Position() { return Seek(0, os::kCurrent); }
-    // The file size, or -1 (after the debug hook).
+    // The file size, or -1 (after the debug hook). A file opened sharing nothing answers from the size last
+    // learnt or made here while no write or end-of-file change has come since (see `knownSize`).
     int64_t Size() {
+        if (knownSize) {
+            int64_t known = knownSize->load(std::memory_order_relaxed);
+            if (known >= 0)
+                return known;
+        }
         uint64_t size = 0;
-        return os::GetFileSize(handle.Get(), &size) ? static_cast<int64_t>(size) : Failed();
+        if (!os::GetFileSize(handle.Get(), &size))
+            return Failed();
+        NoteSize(static_cast<int64_t>(size));
+        return static_cast<int64_t>(size);
+    }
+    // Said by a caller that has just made the file `size` bytes long (a write of its own at the end), so that a
+    // file opened sharing nothing need not be asked. Nothing for a shared file.
+    void NoteSize(int64_t size) {
+        if (knownSize)
+            knownSize->store(size, std::memory_order_relaxed);
     }
     // Ends the file at `position` (shorter or longer) and returns the new size. Throws if that fails.
     int64_t Truncate(int64_t position);
@@ -140,9 +171,14 @@ class DFile {
     // Read and Write after a first transfer that failed having moved `done` bytes: waits out other processes'
     // locks, throws on any other failure.
     uint32_t ReadOn(void *buffer, uint32_t n, uint32_t done);
+    uint32_t ReadAtOn(uint64_t offset, void *buffer, uint32_t n, uint32_t done);
     uint32_t WriteOn(const void *buffer, uint32_t n, uint32_t done);
     // A failed query's -1, after the debug hook.
     static int64_t Failed();
+    void ForgetSize() {
+        if (knownSize)
+            knownSize->store(-1, std::memory_order_relaxed);
+    }
     // Takes the lock (every step but the holder's making): `hold` enters the section for each attempt and, on
     // success, keeps it entered; false after the debug box.
     template <class Hold> bool TakeRange(int64_t offset, uint32_t length, Range *range, Hold &hold, bool exact = false);
@@ -154,6 +190,10 @@ class DFile {
     bool ReleaseUnreleased(uint64_t at, uint64_t length);
 
     std::vector<Unreleased> unreleased;
+    // The size of a file opened sharing nothing, as this process last learnt or made it; -1 when unknown. No other
+    // opening can change such a file, so only this object and the duplicates of its handle (which share this
+    // value) do: every write or end-of-file change through them forgets it first. Null for a shared file.
+    std::shared_ptr<std::atomic<int64_t>> knownSize;
     string path;
     string displayName;
     AHandle handle;
@@ -162,6 +202,7 @@ class DFile {
     uint32_t access;
     uint32_t share;
     uint32_t lockCount = 0;
+    uint64_t writes = 0;
 };
 
 // One held byte-range lock; released (exactly its range) when the last handle on it goes.

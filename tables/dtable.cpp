@@ -114,14 +114,28 @@ iref<FileLocker> DTable::LockRecords(uint32_t first, uint32_t count, int) {
 bool DTable::LockRecords(uint32_t first, uint32_t count, ScopedFileLock *lock) {
     if (skipLocks)
         return true;
+    // An append's position lies beyond the end of every file the count can describe, where a lock takes the
+    // whole file: that lock, without asking for the size.
+    if (first == ktbl::kAppendNumber)
+        return filePointer->LockExact(0, DFile::kToTheEnd, lock);
     int64_t at;
     uint32_t length;
     RecordRange(*this, first, count, &at, &length);
     return filePointer->Lock(at, length, lock);
 }
 
+bool DTable::LockStoredRecords(uint32_t first, uint32_t count, ScopedFileLock *lock) {
+    if (skipLocks)
+        return true;
+    int64_t at;
+    uint32_t length;
+    RecordRange(*this, first, count, &at, &length);
+    return filePointer->LockExact(at, length, lock);
+}
+
 bool DTable::LockStamp(ScopedFileLock *lock) {
-    return skipLocks || filePointer->Lock(static_cast<int64_t>(infoPosition + kStampOffset), kStampSize, lock);
+    // The stamp lies in the header, inside every table file: the lock of its bytes is that range exactly.
+    return skipLocks || filePointer->LockExact(static_cast<int64_t>(infoPosition + kStampOffset), kStampSize, lock);
 }
 
 bool DTable::ReadStamp(uint32_t stamp[3]) {
@@ -133,7 +147,9 @@ bool DTable::UpdateStamp(bool bump) { return StampBy(bump ? 1 : 0); }
 
 bool DTable::BumpStamp(uint32_t stores) { return stores == 0 || StampBy(stores); }
 
-bool DTable::StampBy(uint32_t stores) {
+bool DTable::BumpStampCovered() { return StampBy(1, true); }
+
+bool DTable::StampBy(uint32_t stores, bool covered) {
     const bool bump = stores > 0;
     if (bump && readOnly)
         return false;
@@ -142,7 +158,8 @@ bool DTable::StampBy(uint32_t stores) {
     {
         // The outcome of the lock is not examined: the stamp is read or written either way.
         ScopedFileLock lock;
-        LockStamp(&lock);
+        if (!covered)
+            LockStamp(&lock);
         if (!bump) {
             uint32_t stamp[3];
             ok = ReadStamp(stamp);
@@ -155,24 +172,46 @@ bool DTable::StampBy(uint32_t stores) {
             uint64_t now = os::SystemTimeAsFileTime();
             uint32_t stamp[3] = {static_cast<uint32_t>(now), static_cast<uint32_t>(now >> 32), counter + stores};
             at = static_cast<int64_t>(infoPosition + kStampOffset);
-            ok = ok && filePointer->Seek(at) == at && filePointer->Write(stamp, kStampSize) == kStampSize;
+            uint64_t before = filePointer->Writes();
+            ok = ok && filePointer->Seek(at) == at && filePointer->WriteInside(stamp, kStampSize) == kStampSize;
+            // Outside the rows: what the indexes keep of them stays current.
+            indexCollection->WroteBesideRows(before);
             if (ok)
                 std::memcpy(&info.changedLow, stamp, kStampSize);
         }
     }
-    writeTime = filePointer->WriteTime();
+    // A file nobody else can open changes only through this process, whose every store also writes the stamp:
+    // IsChanged compares the stamp alone until it next asks for the time. A shared file's time is taken now,
+    // so that a change another opening makes without the stamp still shows.
+    writeTimeKnown = !(bump && skipLocks);
+    if (writeTimeKnown)
+        writeTime = filePointer->WriteTime();
     return ok;
+}
+
+DTable::RowsWitness DTable::ObserveRows() {
+    CritSecFrame guard(&section);
+    RowsWitness seen{{0, 0, 0}, filePointer->Size()};
+    if (seen.size >= 0 && filePointer->ReadAt(infoPosition + kStampOffset, seen.stamp, kStampSize) != kStampSize)
+        seen.size = -1;
+    return seen;
 }
 
 bool DTable::IsChanged() {
     CritSecFrame guard(&section);
-    if (filePointer->WriteTime() != writeTime)
+    if (writeTimeKnown && filePointer->WriteTime() != writeTime)
         return true;
     ScopedFileLock lock;
     uint32_t stamp[3];
     if (!LockStamp(&lock) || !ReadStamp(stamp))
         return true;
-    return std::memcmp(stamp, &info.changedLow, kStampSize) != 0;
+    if (std::memcmp(stamp, &info.changedLow, kStampSize) != 0)
+        return true;
+    if (!writeTimeKnown) {
+        writeTime = filePointer->WriteTime();
+        writeTimeKnown = true;
+    }
+    return false;
 }
 
 Files *DTable::MakeFiles() const {

@@ -38,6 +38,9 @@ class DTable : public Table {
     // Stamps the table as changed now by `stores` stores at once (counter + stores), as that many
     // UpdateStamp(true) calls would leave it.
     bool BumpStamp(uint32_t stores);
+    // UpdateStamp(true) for a caller that holds a lock covering the stamp's bytes (an append's lock of the whole
+    // file): that lock keeps the stamp's other writers out, and a second lock of the range would wait for it.
+    bool BumpStampCovered();
     bool IsReadOnly() override { return readOnly; }
     bool EditStructure(WindowHandle parent, iref<Table> *out, Table::RecordsCollection *source, bool editable) override;
 
@@ -49,6 +52,9 @@ class DTable : public Table {
     // The same lock held by `lock` for its scope (DFile::Lock). False when it failed; true, holding nothing, for
     // an exclusive table.
     bool LockRecords(uint32_t first, uint32_t count, ScopedFileLock *lock);
+    // LockRecords for records that lie in the file as its size was just read (under the table's section): their
+    // lock is their range exactly, so the lock need not read the size again.
+    bool LockStoredRecords(uint32_t first, uint32_t count, ScopedFileLock *lock);
     // Takes the lock of the table's rollback journal (row_journal.h), which a change that may move rows holds
     // before the rows' lock, and rolls back a journal left by a killed process. False when either failed.
     bool TakeJournalLock(ScopedFileLock *journalLock);
@@ -83,14 +89,22 @@ class DTable : public Table {
     const std::vector<uint8_t> &DefaultRow();
     const KTBL_TableInfo &Info() const { return info; }
     uint64_t InfoPosition() const { return infoPosition; }
+    // What another process's change of the rows leaves in the file: the change stamp, read without its lock (a
+    // read torn by a writer can only look like a change), and the file's size. The size is -1 when unknown.
+    struct RowsWitness {
+        uint32_t stamp[3];
+        int64_t size;
+    };
+    RowsWitness ObserveRows();
     DTable::IndexesCollection &IndexesOfTable() const { return *indexCollection; }
 
   private:
     // Locks the 12 bytes of the change stamp into `lock` (skipped for an exclusive table); false when it failed.
     bool LockStamp(ScopedFileLock *lock);
     bool ReadStamp(uint32_t stamp[3]);
-    // 0: reads the stamp into the cache; n: stamps the table as changed now, counter + n.
-    bool StampBy(uint32_t stores);
+    // 0: reads the stamp into the cache; n: stamps the table as changed now, counter + n. `covered`: the caller
+    // holds a lock over the stamp's bytes.
+    bool StampBy(uint32_t stores, bool covered = false);
 
     std::unique_ptr<DTable::FieldLayout> layout;
     std::unique_ptr<DTable::FieldsCollection> tableFields;
@@ -105,6 +119,8 @@ class DTable : public Table {
     uint64_t recordsStart;
     CritSec section;
     RealTime writeTime;
+    // False while the table file's last-write time has not been taken since this table last wrote the stamp.
+    bool writeTimeKnown = true;
     std::vector<uint8_t> defaultRow;
     std::atomic<bool> defaultRowMade{false};
     bool readOnly;

@@ -68,8 +68,31 @@ int Index::CompareRecords(Table::Record *a, Table::Record *b, uint32_t fields) {
 bool Index::ReadRow(uint32_t item, uint8_t *into) {
     CritSecFrame guard(&table->Section());
     uint32_t r = table->RecordLength();
-    int64_t at = static_cast<int64_t>(table->RecordPosition(item));
-    return table->File().Seek(at) == at && table->File().Read(into, r) == r;
+    return table->File().ReadAt(table->RecordPosition(item), into, r) == r;
+}
+
+std::pair<uint64_t, uint64_t> Index::RowsState() {
+    return {static_cast<IndexFile *>(file)->Epoch(), table->File().Writes()};
+}
+
+void Index::RefreshRows() {
+    RowBlockCache &blocks = owner->RowBlocks();
+    std::pair<uint64_t, uint64_t> now = RowsState();
+    if (now.first != blocks.epoch || now.second != blocks.writes) {
+        blocks.Forget();
+        blocks.epoch = now.first;
+        blocks.writes = now.second;
+    }
+}
+
+const uint8_t *Index::ReadBlock(RowBlockCache &blocks, uint32_t item) {
+    CritSecFrame guard(&table->Section());
+    uint32_t block = blocks.BlockOf(item), r = table->RecordLength();
+    uint8_t *into = blocks.Place(block);
+    uint32_t got =
+        table->File().ReadAt(table->RecordPosition(block * blocks.RowsPerBlock() + 1), into, blocks.RowsPerBlock() * r);
+    blocks.Keep(block, got / r);
+    return blocks.Find(item);
 }
 
 const uint8_t *Index::RowOf(uint32_t item, int slot) {
@@ -80,26 +103,29 @@ const uint8_t *Index::RowOf(uint32_t item, int slot) {
     }
     if (heldRows && item >= 1 && item <= heldCount)
         return heldRows + size_t(item - 1) * table->RecordLength();
+    // A number the table does not have is a damaged tree.
+    if (item == 0)
+        file->Corrupted();
+    // Rows are kept only inside a tree operation, under the index file's lock.
     if (header) {
-        auto found = rows.find(item);
-        if (found != rows.end())
-            return found->second.data();
+        RowBlockCache &blocks = owner->RowBlocks();
+        // The second row of a comparison may not take the first one's place.
+        bool place = slot == 0 || comparedFirst == kx::kNoItem || !blocks.SharesSlot(item, comparedFirst);
+        if (slot == 0)
+            comparedFirst = kx::kNoItem;
+        const uint8_t *row = blocks.Find(item);
+        if (!row && place)
+            row = ReadBlock(blocks, item);
+        if (row) {
+            if (slot == 0)
+                comparedFirst = item;
+            return row;
+        }
     }
     std::vector<uint8_t> &row = scratch[slot];
     row.resize(table->RecordLength());
-    // A number the table does not have is a damaged tree.
-    if (item == 0 || !ReadRow(item, row.data()))
+    if (!ReadRow(item, row.data()))
         file->Corrupted();
-    if (header) {
-        // A walk compares each row with its neighbours: the latest rows are the ones worth keeping. A full cache
-        // starts afresh only for the first row of a comparison: the second must not free the first.
-        if (rows.size() >= kCachedRows) {
-            if (slot != 0)
-                return row.data();
-            rows.clear();
-        }
-        return (rows[item] = row).data();
-    }
     return row.data();
 }
 
@@ -220,8 +246,8 @@ iref<Table::Index> Index::MakeRange(Table::Record *low, uint32_t lowCount, Table
 
 Index::HeaderFrame::HeaderFrame(Index *index, const iref<IndexFile::HdrRef> &lock, bool forWriting)
     : PageFrame(index, &index->headerPage), owner(index), lock(lock), forWriting(forWriting) {
-    // Rows read during one operation cannot change: every store waits for the index file's lock.
-    index->rows.clear();
+    // Rows cannot change while the lock is held: every store waits for it.
+    index->RefreshRows();
 }
 
 Index::HeaderFrame::~HeaderFrame() {
@@ -229,7 +255,6 @@ Index::HeaderFrame::~HeaderFrame() {
         Flush();
     } catch (...) {
     }
-    owner->rows.clear();
     owner->header = nullptr;
 }
 

@@ -12,6 +12,7 @@
 #include <iosfwd>
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class IndexWalk;
@@ -117,6 +118,10 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     virtual int64_t TreePositionOfItem(uint32_t item) { return Index::PositionOfItem(item); }
     // The records in key order.
     RecordsCollection &Ordered() const { return *ordered; }
+    // Rows this process read are current while this stays the same: no process has changed the table or its
+    // indexes since (as the index file's lock finds on taking it) and this process has written nothing through
+    // the table's file. Read under the lock.
+    std::pair<uint64_t, uint64_t> RowsState();
     DTable::IndexesCollection *Collection() const { return owner; }
 
     // The number of items (the root's count), inside a RootRef for reading.
@@ -165,14 +170,19 @@ class DTable::IndexesCollection::Index : public IndexFrame, public Table::Index 
     std::unique_ptr<RecordsCollection> ordered;
     std::unique_ptr<IndexWalk> walk;
 
-    // The row bytes of an item (kNoItem: the search key record's), read without a record object; during a tree
-    // operation they are kept until it ends. `slot` 0 or 1 keeps both rows of one comparison apart.
+    // The row bytes of an item (kNoItem: the search key record's), read without a record object. During a tree
+    // operation they are read in blocks kept for later ones (the table's RowBlocks), as long as neither this
+    // process (through the table's file) nor another (as the index file's lock sees on taking it) has written
+    // anything since. `slot` 0 or 1 keeps both rows of one comparison apart.
     const uint8_t *RowOf(uint32_t item, int slot);
     bool ReadRow(uint32_t item, uint8_t *into);
-    static constexpr size_t kCachedRows = 4096;
+    // The block of rows holding `item`, read and kept; the item's bytes in it, null if the block ends before.
+    const uint8_t *ReadBlock(RowBlockCache &blocks, uint32_t item);
+    // Forgets the kept rows if anything may have changed them since they were read.
+    void RefreshRows();
     const uint8_t *heldRows = nullptr; // rows 1..heldCount, while a RowsInMemory lives
     uint32_t heldCount = 0;
-    std::unordered_map<uint32_t, std::vector<uint8_t>> rows;
+    uint32_t comparedFirst = kx::kNoItem; // the first row of the comparison running, if kept
     std::vector<uint8_t> scratch[2];
 };
 

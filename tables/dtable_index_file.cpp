@@ -5,41 +5,73 @@
 
 #include "appframe/vtfile/fileexceptions.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
 
-DTable::IndexesCollection::IndexFile::IndexFile(const iref<DFile> &file, const KX_Params &params)
+DTable::IndexesCollection::IndexFile::IndexFile(const iref<DFile> &file, const KX_Params &params, DTable *table)
     : ::IndexFile(params.pageSize, file->Path()), handle(file), dfile(file.Get()), params(params),
-      cache(params.pageSize, kPageCacheBytes) {}
+      cache(params.pageSize, kPageCacheBytes), table(table) {}
 
 uint64_t DTable::IndexesCollection::IndexFile::PagePosition(uint32_t page) const { return uint64_t(page) * pageSize; }
 
 bool DTable::IndexesCollection::IndexFile::ReadPage(uint32_t page, void *buffer) {
-    if (nesting > 0 && cache.Get(page, buffer))
+    // The file's header pages are written straight through (the parameters, the mark): never kept.
+    bool keep = nesting > 0 && page >= kx::HeaderPages(pageSize, params.size);
+    if (keep && cache.Get(page, buffer))
         return true;
     std::memset(buffer, 0, pageSize);
     uint64_t at = PagePosition(page);
-    if (at > uint64_t(INT64_MAX) || dfile->Seek(static_cast<int64_t>(at)) != static_cast<int64_t>(at))
+    if (at > uint64_t(INT64_MAX))
         return false;
-    uint32_t got = dfile->Read(buffer, pageSize);
+    uint32_t got = dfile->ReadAt(at, buffer, pageSize);
     // A page cut short by the file's end is read again each time, as it was.
-    if (nesting > 0 && got == pageSize)
+    if (keep && got == pageSize)
         cache.Put(page, buffer);
     return got > 0;
 }
 
+int64_t DTable::IndexesCollection::IndexFile::HeldSize() {
+    if (nesting == 0)
+        return dfile->Size();
+    // Only this process changes the size while it holds the lock; a write not accounted for asks again.
+    if (heldSize < 0 || sizeWrites != dfile->Writes()) {
+        heldSize = dfile->Size();
+        sizeWrites = dfile->Writes();
+    }
+    return heldSize;
+}
+
+void DTable::IndexesCollection::IndexFile::Wrote(uint64_t writesBefore, int64_t end) {
+    if (nesting == 0 || heldSize < 0 || sizeWrites != writesBefore || dfile->Writes() != writesBefore + 1)
+        return;
+    heldSize = std::max(heldSize, end);
+    sizeWrites = writesBefore + 1;
+}
+
+int64_t DTable::IndexesCollection::IndexFile::TruncateTo(int64_t end) {
+    int64_t size = dfile->Truncate(end);
+    if (nesting > 0) {
+        heldSize = size;
+        sizeWrites = dfile->Writes();
+    }
+    return size;
+}
+
 bool DTable::IndexesCollection::IndexFile::WritePage(uint32_t page, const void *buffer) {
     uint64_t at = PagePosition(page);
-    int64_t size = dfile->Size();
+    int64_t size = HeldSize();
     // Never a hole: a tree page lies inside the file or is the page just appended.
     if (page == 0 || page >= params.pageCount || size < 0 || at > uint64_t(size) ||
         dfile->Seek(static_cast<int64_t>(at)) != static_cast<int64_t>(at))
         return false;
     // Whatever a failed or short write left in the file is read from it again.
     cache.Drop(page);
+    uint64_t before = dfile->Writes();
     uint32_t written = dfile->Write(buffer, pageSize);
+    Wrote(before, static_cast<int64_t>(at + written));
     if (written == pageSize && nesting > 0)
         cache.Put(page, buffer);
     return written > 0;
@@ -53,12 +85,48 @@ uint32_t DTable::IndexesCollection::IndexFile::PagesInFile() {
     return pages > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(pages);
 }
 
+bool DTable::IndexesCollection::IndexFile::Witness::operator==(const Witness &o) const {
+    return std::memcmp(block, o.block, sizeof block) == 0 && rows.size == o.rows.size &&
+           std::memcmp(rows.stamp, o.rows.stamp, sizeof rows.stamp) == 0;
+}
+
+void DTable::IndexesCollection::IndexFile::ForgetAll() {
+    cache.Clear();
+    ++epoch;
+}
+
+void DTable::IndexesCollection::IndexFile::KeepOrForget(const uint8_t *block) {
+    Witness now;
+    std::memcpy(now.block, block, sizeof now.block);
+    now.rows = table->ObserveRows();
+    // This process's own writes outside a lock (a copy into the files, say) count as another's.
+    bool same = known && now.rows.size >= 0 && now == seen && table->File().Writes() == tableWrites &&
+                dfile->Writes() == fileWrites;
+    if (!same)
+        ForgetAll();
+    seen = now;
+    known = now.rows.size >= 0;
+    tableWrites = table->File().Writes();
+    fileWrites = dfile->Writes();
+}
+
+void DTable::IndexesCollection::IndexFile::Remember() {
+    if (!known || (table->File().Writes() == tableWrites && dfile->Writes() == fileWrites))
+        return;
+    // This hold wrote: the witness as it leaves the files, before another process may change them.
+    known = dfile->ReadAt(kx::kParamsOffset, seen.block, sizeof seen.block) >= sizeof(KX_Params);
+    seen.rows = table->ObserveRows();
+    known = known && seen.rows.size >= 0;
+    tableWrites = table->File().Writes();
+    fileWrites = dfile->Writes();
+}
+
 bool DTable::IndexesCollection::IndexFile::Reserved(uint32_t page) const {
     return page < kx::HeaderPages(pageSize, params.size) || page - params.firstIndexPage < params.indexCount;
 }
 
 void DTable::IndexesCollection::IndexFile::CheckForWriting() {
-    int64_t size = dfile->Size();
+    int64_t size = HeldSize();
     // A file shorter than its count, or ending inside a page, has lost pages the trees may name.
     if (size < 0 || PagePosition(params.pageCount) > uint64_t(size) || uint64_t(size) % pageSize != 0)
         Corrupted();
@@ -66,7 +134,7 @@ void DTable::IndexesCollection::IndexFile::CheckForWriting() {
 }
 
 uint32_t DTable::IndexesCollection::IndexFile::AllocatePage(PageFrame *frame) {
-    int64_t size = dfile->Size();
+    int64_t size = HeldSize();
     if (size < 0)
         Corrupted();
     uint32_t page;
@@ -79,7 +147,7 @@ uint32_t DTable::IndexesCollection::IndexFile::AllocatePage(PageFrame *frame) {
         // A page already past the count (an allocation cut short before its count was written) is reused.
         uint64_t end = PagePosition(page + 1);
         if (end > uint64_t(size))
-            dfile->Truncate(static_cast<int64_t>(end));
+            TruncateTo(static_cast<int64_t>(end));
     } else {
         // Never a page the list cannot vouch for: a damaged list stops the writer here.
         uint32_t next;
@@ -97,9 +165,9 @@ void DTable::IndexesCollection::IndexFile::FreePage(uint32_t page) {
         return;
     if (page == params.pageCount - 1) {
         // Pages past the count go with it.
-        int64_t size = dfile->Size();
+        int64_t size = HeldSize();
         if (size >= 0 && PagePosition(page) < uint64_t(size))
-            dfile->Truncate(static_cast<int64_t>(PagePosition(page)));
+            TruncateTo(static_cast<int64_t>(PagePosition(page)));
         cache.Drop(page);
         params.pageCount -= 1;
     } else {
@@ -121,27 +189,31 @@ bool DTable::IndexesCollection::IndexFile::Lock(bool write) {
     }
     nesting = 1;
     forWriting = write;
-    // Another process may have written the file since this one last held the lock.
-    cache.Clear();
+    heldSize = -1;
     KX_Params fresh;
     // The parameters and the maintenance mark after them in one read; a file that ends after the parameters
     // has no mark.
     uint8_t block[sizeof(KX_Params) + 4] = {};
-    bool ok = !paramsChanged && dfile->Seek(kx::kParamsOffset) == kx::kParamsOffset;
+    bool ok = !paramsChanged;
     if (ok) {
         lock = FileLock(write);
         try {
-            ok = static_cast<bool>(lock) && dfile->Read(block, sizeof block) >= sizeof fresh;
+            ok = static_cast<bool>(lock) && dfile->ReadAt(kx::kParamsOffset, block, sizeof block) >= sizeof fresh;
+            // Another process may have written the files since this one last held the lock.
+            if (ok)
+                KeepOrForget(block);
         } catch (...) {
             // The I/O failure must not leave the lock held and counted: every later lock would be nested.
             lock = iref<FileLocker>();
             nesting = 0;
+            known = false;
             throw;
         }
     }
     if (!ok) {
         lock = iref<FileLocker>();
         nesting = 0;
+        known = false;
         return false;
     }
     std::memcpy(&fresh, block, sizeof fresh);
@@ -181,7 +253,6 @@ bool DTable::IndexesCollection::IndexFile::Unlock() {
         return false;
     if (--nesting > 0)
         return true;
-    cache.Clear();
     // A mark whose maintenance did not end stays for the next writer.
     bool clearMark = markWritten && settled;
     markWritten = settled = false;
@@ -196,14 +267,23 @@ bool DTable::IndexesCollection::IndexFile::Unlock() {
             // The I/O failure still releases the file's lock. The file's parameters are stale now; the caller's
             // recovery (a rebuild) writes fresh ones.
             paramsChanged = false;
+            known = false;
             lock = iref<FileLocker>();
             throw;
         }
         if (!written) {
+            known = false;
             lock = iref<FileLocker>();
             return false;
         }
         paramsChanged = false;
+    }
+    try {
+        Remember();
+    } catch (...) {
+        known = false;
+        lock = iref<FileLocker>();
+        throw;
     }
     lock = iref<FileLocker>();
     return true;
@@ -216,7 +296,7 @@ uint32_t DTable::IndexesCollection::IndexFile::Reset(uint32_t indexCount) {
     uint32_t h = kx::HeaderPages(pageSize);
     KX_Params fresh = {kx::kParamsSize, old.structureVersion, kx::kFormatVersion, pageSize,
                        h + indexCount,  h + indexCount,       indexCount,         h};
-    cache.Clear();
+    ForgetAll();
     std::vector<uint8_t> header = IndexFileHeader(fresh);
     // The maintenance mark (or its zeros) is written with the fresh header; the old pages stay until the index
     // header pages are written again (ResetFile cuts the file then), so that a kill part-way leaves a file that

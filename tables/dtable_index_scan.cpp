@@ -17,6 +17,11 @@ namespace {
 constexpr uint64_t kGapBytes = 16384;
 // Positions taken under one hold of the lock: a leaf's worth at the default page size.
 constexpr uint64_t kRun = 512;
+// A scan with more records to go than one in this many of the table's rows reads the whole table once (if it is
+// at most kWholeBytes) rather than a read per record: in key order the records lie all over the file.
+constexpr uint64_t kWholeShare = 16;
+constexpr uint64_t kWholeBytes = uint64_t(64) << 20;
+constexpr uint32_t kWholeChunk = 1u << 20;
 } // namespace
 
 IndexOrderScan::IndexOrderScan(Index *index, uint32_t first, uint32_t end)
@@ -150,11 +155,13 @@ size_t IndexOrderScan::ReadRows() {
             good = i;
             break;
         }
+    rows.assign(good * r, 0);
+    if (good > 0 && FromWholeTable(size, good))
+        return good;
     std::vector<size_t> order(good);
     for (size_t i = 0; i < good; ++i)
         order[i] = i;
     std::sort(order.begin(), order.end(), [this](size_t a, size_t b) { return items[a] < items[b]; });
-    rows.assign(good * r, 0);
     if (good == 0)
         return 0;
     // One record lock over the run's numbers, as a single read locks its record: no store comes in between
@@ -189,4 +196,39 @@ size_t IndexOrderScan::ReadRows() {
         k = e;
     }
     return good;
+}
+
+bool IndexOrderScan::FromWholeTable(int64_t size, size_t good) {
+    const uint32_t r = table->RecordLength();
+    std::pair<uint64_t, uint64_t> now = index->RowsState();
+    if (whole.empty() || now != wholeState || size != wholeSize) {
+        whole.clear();
+        uint64_t bytes = size > int64_t(table->RecordsStart()) ? uint64_t(size) - table->RecordsStart() : 0;
+        uint64_t n = bytes / r, remaining = total > taken ? total - taken : 0;
+        if (n == 0 || bytes > kWholeBytes || remaining < std::max<uint64_t>(2 * kRun, n / kWholeShare))
+            return false;
+        // One record lock over every row while they are read, as each single read locks its record.
+        ScopedFileLock lock;
+        if (!table->LockRecords(1, static_cast<uint32_t>(n), &lock))
+            return false;
+        whole.resize(size_t(n) * r);
+        for (uint64_t at = 0; at < whole.size();) {
+            uint32_t chunk = static_cast<uint32_t>(std::min<uint64_t>(kWholeChunk, whole.size() - at));
+            uint32_t got = table->File().ReadAt(table->RecordsStart() + at, whole.data() + at, chunk);
+            if (got != chunk) {
+                whole.clear();
+                return false;
+            }
+            at += got;
+        }
+        wholeState = now;
+        wholeSize = size;
+    }
+    for (size_t i = 0; i < good; ++i) {
+        uint64_t offset = uint64_t(items[i] - 1) * r;
+        if (offset + r > whole.size())
+            return false;
+        std::memcpy(rows.data() + i * r, whole.data() + offset, r);
+    }
+    return true;
 }

@@ -39,6 +39,10 @@ class IndexOrderScan : public RecordScan {
                         std::vector<uint32_t> &out);
     // Reads the rows of `items` into `rows`; the number of leading items whose rows could be read.
     size_t ReadRows();
+    // Serves the first `good` items' rows from a copy of the whole table, read (again) when the scan has many
+    // records to go and the table is small enough, and used while the index's RowsState shows nothing changed;
+    // false when it does not apply.
+    bool FromWholeTable(int64_t size, size_t good);
 
     DTable::IndexesCollection::Index *index;
     DTable::IndexesCollection::Index::RecordsCollection *collection;
@@ -51,6 +55,9 @@ class IndexOrderScan : public RecordScan {
     std::vector<uint32_t> items;    // the run's record numbers
     std::vector<uint32_t> position; // their index positions
     std::vector<uint8_t> rows;      // their rows
+    std::vector<uint8_t> whole;     // every row of the table, as of wholeState and wholeSize
+    std::pair<uint64_t, uint64_t> wholeState;
+    int64_t wholeSize = -1;
     size_t served = 0;
     iref<Table::Record> current;
     bool ended = false;

@@ -12,6 +12,19 @@ DTable::IndexesCollection::~IndexesCollection() = default;
 
 DTable::IndexesCollection::IndexFile *DTable::IndexesCollection::FileObject() const { return file.Get(); }
 
+RowBlockCache &DTable::IndexesCollection::RowBlocks() {
+    if (!rowBlocks)
+        rowBlocks.reset(new RowBlockCache(table->RecordLength()));
+    return *rowBlocks;
+}
+
+void DTable::IndexesCollection::RowWritten(uint32_t number, uint64_t writesBefore) {
+    if (!rowBlocks || rowBlocks->writes != writesBefore || table->File().Writes() != writesBefore + 1)
+        return;
+    rowBlocks->Drop(number);
+    rowBlocks->writes = writesBefore + 1;
+}
+
 bool DTable::IndexesCollection::HasFile() const { return static_cast<bool>(file); }
 
 bool DTable::IndexesCollection::Load(const iref<DFile> &indexFile, const std::vector<DescriptorBytes> &descriptors) {
@@ -21,7 +34,7 @@ bool DTable::IndexesCollection::Load(const iref<DFile> &indexFile, const std::ve
     if (indexFile->Seek(kx::kParamsOffset) != kx::kParamsOffset ||
         indexFile->Read(&params, sizeof params) != sizeof params || params.pageSize < kx::kMinPageSize)
         return false;
-    file = new IndexFile(indexFile, params);
+    file = new IndexFile(indexFile, params, table);
     // Header pages are read for as many indexes as the file says, but never beyond its end.
     uint32_t pages = file->PagesInFile();
     for (uint32_t i = 0; i < params.indexCount && uint64_t(params.firstIndexPage) + i <= pages; ++i) {

@@ -7,8 +7,10 @@
 #include "tables/indexing/index_frame.h"
 #include "tables/indexing/page_cache.h"
 #include "tables/ktbl_file.h"
+#include "tables/row_block_cache.h"
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class DTable::IndexesCollection : public Table::IndexesCollection {
@@ -49,8 +51,9 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
             bool succeeded;
         };
 
-        // Takes the open file with the parameter block read from it (its page size is the file's).
-        IndexFile(const iref<DFile> &file, const KX_Params &params);
+        // Takes the open file of `table`'s indexes with the parameter block read from it (its page size is the
+        // file's).
+        IndexFile(const iref<DFile> &file, const KX_Params &params, DTable *table);
 
         uint32_t AllocatePage(PageFrame *frame) override;
         void FreePage(uint32_t page) override;
@@ -81,10 +84,13 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         void BeginMaintenance();
         void EndMaintenance();
         bool Stale() const { return stale; }
-        // Pages read or written while the lock is held are kept (up to kPageCacheBytes) until the outermost
-        // lock is given up: no other process writes the file while this one holds its lock.
+        // Pages read or written while the lock is held are kept (up to kPageCacheBytes): no other process writes
+        // the file while this one holds its lock. They are used again under a later lock if no other process
+        // has changed the table or its indexes in between (see Lock).
         static constexpr uint64_t kPageCacheBytes = uint64_t(4) << 20;
         const PageCache &Cache() const { return cache; }
+        // Changes each time what this process kept of the file or its table's rows may have gone stale.
+        uint64_t Epoch() const { return epoch; }
         // Forgets a page written past ReadPage and WritePage (straight through the file).
         void Forget(uint32_t page) { cache.Drop(page); }
 
@@ -97,6 +103,26 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
       private:
         // Header pages and index header pages are never handed out or freed.
         bool Reserved(uint32_t page) const;
+        // What another process's change leaves behind, as the outermost lock finds it: the parameters with the
+        // maintenance mark, and the table's change stamp and size. Every change of the trees or of the rows they
+        // order moves one of these: a store bumps the stamp (inside this file's lock), an append or a removal
+        // changes the size, a rebuild the stamp and a writer that died left its mark.
+        struct Witness {
+            uint8_t block[sizeof(KX_Params) + 4];
+            DTable::RowsWitness rows;
+            bool operator==(const Witness &o) const;
+        };
+        // After the outermost lock's read of `block`: keeps the pages (and the epoch) if nothing changed since this
+        // process last held the lock, else forgets them.
+        void KeepOrForget(const uint8_t *block);
+        // The file's size: while the lock is held, as this process last set or saw it (asked again after any
+        // write not accounted for); Wrote accounts for the one write since `writesBefore`, ending at `end`.
+        int64_t HeldSize();
+        void Wrote(uint64_t writesBefore, int64_t end);
+        int64_t TruncateTo(int64_t end);
+        // Before the outermost unlock: what the next lock compares with.
+        void Remember();
+        void ForgetAll();
         uint64_t PagePosition(uint32_t page) const;
 
         iref<DFile> handle;
@@ -109,6 +135,15 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         bool stale = false, markWritten = false, settled = false;
         PageCache cache;
         IndexFreeList freeList;
+        DTable *table;
+        uint64_t epoch = 1;
+        // The witness as this process left the files last (valid when `known`), and the writes made through
+        // this process's objects of both files by then.
+        Witness seen{};
+        bool known = false;
+        uint64_t tableWrites = 0, fileWrites = 0;
+        int64_t heldSize = -1;
+        uint64_t sizeWrites = 0;
     };
 
     class Index;
@@ -175,6 +210,14 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     Index &IndexAt(uint32_t i) const { return *indexes[static_cast<int>(i)]; }
     IndexFile *FileObject() const;
     DTable *OwnerTable() const { return table; }
+    // The blocks of rows the indexes' comparisons keep (up to RowBlockCache::kLimitBytes, made as used), shared
+    // by every index object of the table.
+    RowBlockCache &RowBlocks();
+    // This process wrote row `number` of the table (RowWritten), or bytes outside the rows (WroteBesideRows), as
+    // the one write through the table's file since `writesBefore`: the kept rows stay current but for that row's
+    // block. After any other write they are all forgotten at the next tree operation.
+    void RowWritten(uint32_t number, uint64_t writesBefore);
+    void WroteBesideRows(uint64_t writesBefore) { RowWritten(0, writesBefore); }
 
     // Rebuilds the indexes from the rows when a store or an erase that changed the table or the indexes ends
     // without completing (a failure or the I/O failure): the indexes then match the rows as they are. Declared
@@ -207,4 +250,5 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
     map<uint32_t, Index *> byId;
     map<string, Index *> byName;
     iref<IndexFile> file;
+    std::unique_ptr<RowBlockCache> rowBlocks;
 };

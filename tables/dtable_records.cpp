@@ -56,9 +56,11 @@ bool DTable::Record::Seek() {
     return SeekHeld();
 }
 
-bool DTable::Record::SeekHeld() {
+bool DTable::Record::SeekHeld() { return SeekHeld(dtable->File().Size()); }
+
+bool DTable::Record::SeekHeld(int64_t size) {
     // A record number counts in the table's rows, whichever collection the record came from.
-    if (isNew || number == 0 || !dtable->HoldsRecord(number, dtable->File().Size()))
+    if (isNew || number == 0 || !dtable->HoldsRecord(number, size))
         return false;
     uint64_t at = dtable->RecordPosition(number);
     return dtable->File().Seek(static_cast<int64_t>(at)) == static_cast<int64_t>(at);
@@ -69,12 +71,16 @@ bool DTable::Record::Read() {
     return ReadHeld();
 }
 
-bool DTable::Record::ReadHeld() {
+bool DTable::Record::ReadHeld() { return ReadHeld(dtable->File().Size()); }
+
+// One size serves the count the position is checked against and the lock, whose range it fixes: the row lies in
+// the file, so its lock is its own bytes.
+bool DTable::Record::ReadHeld(int64_t size) {
     uint8_t *data = buffer.Data();
-    if (!data || !SeekHeld())
+    if (!data || !SeekHeld(size))
         return false;
     ScopedFileLock lock;
-    if (!dtable->LockRecords(number, 1, &lock))
+    if (!dtable->LockStoredRecords(number, 1, &lock))
         return false;
     uint32_t r = dtable->RecordLength(), got = dtable->File().Read(data, r);
     // Bytes a short read left are zero, as in a new record, never those of an earlier row.
@@ -85,7 +91,11 @@ bool DTable::Record::ReadHeld() {
 
 bool DTable::Record::WriteRow() {
     uint32_t r = dtable->RecordLength();
-    return dtable->File().Write(buffer.Data(), r) == r;
+    uint64_t before = dtable->File().Writes();
+    bool whole = dtable->File().Write(buffer.Data(), r) == r;
+    // What the indexes keep of the rows loses only this one.
+    dtable->IndexesOfTable().RowWritten(number, before);
+    return whole;
 }
 
 bool DTable::Record::Store() {
@@ -121,6 +131,8 @@ bool DTable::Record::Store() {
     recovery.Arm();
 
     bool wasNew = isNew;
+    uint32_t appended = 0;
+    std::optional<bool> stampedEarly;
     {
         // Declared in this order so that a journal not finished rolls back while both locks are still held.
         ScopedFileLock journalLock, lock;
@@ -147,7 +159,7 @@ bool DTable::Record::Store() {
                 if (dtable->File().Seek(end) != end)
                     return Fail(ktbl::kErrorNotPositioned);
                 isNew = false;
-                number = b;
+                number = appended = b;
             } else {
                 // The rows about to be overwritten are journalled first; a failure part-way rolls them back (the
                 // journal's destructor), a kill leaves the journal to the next process. The indexes are then
@@ -172,6 +184,15 @@ bool DTable::Record::Store() {
         }
         if (!WriteRow())
             return Fail(ktbl::kErrorNotPositioned);
+        if (appended != 0) {
+            // The file ends after the new row: a file nobody else can open need not be asked again.
+            dtable->File().NoteSize(static_cast<int64_t>(dtable->RecordPosition(appended) + dtable->RecordLength()));
+            // With no index to bring in step first, the stamp follows the row under the append's lock, which
+            // covers it: another process sees the row and its stamp at once, one of the orders that the row's
+            // lock and a stamp lock of its own would allow.
+            if (!header)
+                stampedEarly = dtable->BumpStampCovered();
+        }
         // The end of a journalled change is durable: the table is flushed before its journal goes.
         if (journal.Active() && !journal.Finish(&dtable->File()))
             return Fail(ktbl::kErrorNotPositioned);
@@ -183,7 +204,7 @@ bool DTable::Record::Store() {
         else
             indexes.UpdateAll(this, positions);
     }
-    bool stamped = dtable->UpdateStamp(true);
+    bool stamped = stampedEarly ? *stampedEarly : dtable->UpdateStamp(true);
     recovery.Settle();
     // The parameters written back by the last unlock: a failure there is the recovery's too.
     if (header)
@@ -208,9 +229,19 @@ bool DTable::Record::Remove() {
     CritSecFrame guard(&dtable->Section());
     if (isNew || number == 0 || number == ktbl::kAppendNumber || dtable->IsReadOnly())
         return false;
+    // The index file's lock is held until the stamp is bumped, as a store does: another process that takes the
+    // lock finds the trees and the stamp changed together (what it keeps of the index file relies on that).
+    iref<DTable::IndexesCollection::IndexFile::HdrRef> held = dtable->IndexesOfTable().LockFile(true);
+    if (held && !held->Succeeded()) {
+        SetLastRecordError(ktbl::kErrorNotPositioned);
+        return false;
+    }
     if (!records->Erase(this))
         return false;
-    return dtable->UpdateStamp(true);
+    bool stamped = dtable->UpdateStamp(true);
+    if (held)
+        held->Release();
+    return stamped;
 }
 
 bool DTable::Record::InCollection(uint32_t position) {
@@ -225,9 +256,10 @@ bool DTable::Record::InCollection(uint32_t position) {
 iref<Table::Record> DTable::Record::Next() {
     if (isNew)
         return iref<Table::Record>();
-    // In the table's own order the position is the number.
-    uint32_t p = records == dtable->Records() ? number : PositionInCollection();
-    if (p == 0 || p == 0xFFFFFFFFu || !InCollection(p + 1))
+    // In the table's own order the position is the number, and the neighbour's read checks it against the count.
+    const bool own = records == dtable->Records();
+    uint32_t p = own ? number : PositionInCollection();
+    if (p == 0 || p == 0xFFFFFFFFu || (!own && !InCollection(p + 1)))
         return iref<Table::Record>();
     return records->ItemWithin(p + 1);
 }
@@ -235,10 +267,12 @@ iref<Table::Record> DTable::Record::Next() {
 iref<Table::Record> DTable::Record::Prev() {
     if (isNew)
         return iref<Table::Record>();
-    uint32_t p = PositionInCollection();
-    if (p <= 1 || !InCollection(p))
+    // In the table's own order the count is checked, with the neighbour's read, under the section (ItemWithin).
+    const bool own = records == dtable->Records();
+    uint32_t p = own ? number : PositionInCollection();
+    if (p <= 1 || p == 0xFFFFFFFFu || (!own && !InCollection(p)))
         return iref<Table::Record>();
-    return records->ItemWithin(p - 1);
+    return records->ItemWithin(p - 1, p);
 }
 
 bool DTable::Record::IsFirst() { return !isNew && records->Count() > 0 && PositionInCollection() == 1; }
@@ -295,24 +329,27 @@ iref<Table::Record> DTable::RecordsCollection::MakeRecordHeld(uint32_t number, b
     return MakeShared<Table::Record, DTable::Record>(this, number, isNew);
 }
 
-iref<Table::Record> DTable::RecordsCollection::Item(uint32_t position) { return ItemOf(position, Count()); }
-
-iref<Table::Record> DTable::RecordsCollection::ItemOf(uint32_t position, uint32_t count) {
-    if (position == 0 || position > count)
+iref<Table::Record> DTable::RecordsCollection::Item(uint32_t position) {
+    // In the table's own order the read checks the count, under the table's section (ItemWithin); another order
+    // counts itself.
+    if (position == 0 || (this != table->Records() && position > Count()))
         return iref<Table::Record>();
     return ItemWithin(position);
 }
 
-iref<Table::Record> DTable::RecordsCollection::ItemWithin(uint32_t position) {
+iref<Table::Record> DTable::RecordsCollection::ItemWithin(uint32_t position, uint32_t within) {
     if (this != table->Records()) {
         iref<Table::Record> record = MakeRecord(position, false);
         return record->Read() ? record : iref<Table::Record>();
     }
-    // The table's own order, walked record by record: the record is made under the section its read holds, and
-    // both without a virtual call.
+    // The table's own order, walked record by record: under the section its read holds, one size gives the count
+    // the position must lie within and serves the read; the record is made without a virtual call.
     CritSecFrame guard(&table->Section());
+    const int64_t size = table->File().Size();
+    if (!table->HoldsRecord(std::max(position, within), size))
+        return iref<Table::Record>();
     iref<Table::Record> record = MakeRecordHeld(position, false);
-    return static_cast<DTable::Record *>(record.Get())->ReadHeld() ? record : iref<Table::Record>();
+    return static_cast<DTable::Record *>(record.Get())->ReadHeld(size) ? record : iref<Table::Record>();
 }
 
 uint32_t DTable::RecordsCollection::PositionOf(Table::Record *record) {

@@ -47,6 +47,8 @@ class DTable::Record : public Table::Record, public SmallBlockObject {
     bool Idle() const { return recordFields.Unshared(); }
     // Read with the table's section already held by this thread.
     bool ReadHeld();
+    // ReadHeld where `size` is the table file's size just read under the section.
+    bool ReadHeld(int64_t size);
     // Makes an idle record one of `number`, keeping its field objects and, until it is read or given its defaults
     // (which every maker of records does at once), its bytes.
     void Reuse(uint32_t number, bool isNew);
@@ -65,8 +67,9 @@ class DTable::Record : public Table::Record, public SmallBlockObject {
 
   private:
     bool Fail(uint32_t code);
-    // Seek with the table's section already held by this thread.
+    // Seek with the table's section already held by this thread; with `size`, the file's size just read.
     bool SeekHeld();
+    bool SeekHeld(int64_t size);
     // Whether `position` (1 or more) is in 1..Count of the record's collection.
     bool InCollection(uint32_t position);
     // Steps 4 and 5 of a store: the file positioned at the row, its lock held (or the table exclusive).
@@ -82,10 +85,10 @@ class DTable::RecordsCollection : public Table::RecordsCollection {
     // The count a file of `size` bytes gives (Count of the file's current size).
     uint32_t CountOf(int64_t size) const;
     iref<Table::Record> Item(uint32_t position) override;
-    // Item(position) where `count` is the Count just taken.
-    iref<Table::Record> ItemOf(uint32_t position, uint32_t count);
-    // Item(position) for a position just found to be in 1..Count.
-    iref<Table::Record> ItemWithin(uint32_t position);
+    // Item(position) for a position of 1 or more: in the table's own order it is checked against the count here,
+    // and so is `within` (a neighbour's position that must also be in 1..Count, or 0); another order's caller has
+    // just found both in 1..Count.
+    iref<Table::Record> ItemWithin(uint32_t position, uint32_t within = 0);
     uint32_t PositionOf(Table::Record *record) override;
     iref<Table::Record> Blank() override;
     iref<Table::Record> First() override;

@@ -161,6 +161,31 @@ TEST(Records, RemovingARowThatIsGoneLeavesTheOthers) {
     EXPECT_EQ(Column(*t.table), (std::vector<double>{2, 3}));
 }
 
+// A reader counts the rows again for every read, so what another handle removed or cut is not read, and a
+// record whose row is gone keeps the values it had.
+TEST(Records, RowsRemovedOrCutThroughAnotherHandleAreNoLongerRead) {
+    NumbersTable t(3);
+    iref<Table> reader = OpenTable(nullptr, t.temp.path.c_str(), ktbl::kReadOnly);
+    ASSERT_TRUE(reader);
+    iref<Table::Record> second = reader->Records()->Item(2), third = reader->Records()->Item(3);
+    ASSERT_TRUE(second && third);
+    ASSERT_TRUE(t.table->Records()->Item(1)->Remove());
+    EXPECT_FALSE(second->Next());
+    EXPECT_FALSE(third->Prev());
+    EXPECT_EQ(Text(*second->Prev(), 201), "2.000000");
+    EXPECT_FALSE(reader->Records()->Item(3));
+    EXPECT_FALSE(third->Read());
+    EXPECT_EQ(Text(*third, 201), "3.000000");
+    ASSERT_TRUE(second->Read());
+    EXPECT_EQ(Text(*second, 201), "3.000000");
+    // Half of the last row cut off: it is no row any more.
+    t.D().File().Truncate(t.Start() + kR + kR / 2);
+    EXPECT_FALSE(second->Read());
+    EXPECT_EQ(Text(*second, 201), "3.000000");
+    EXPECT_FALSE(reader->Records()->First()->Next());
+    EXPECT_EQ(Column(*reader), std::vector<double>{2});
+}
+
 TEST(Records, BlankCannotBeStoredAndWritesNothing) {
     NumbersTable t(2);
     int64_t size = t.Size();

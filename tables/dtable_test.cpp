@@ -217,6 +217,46 @@ TEST(OpenTable, OnAFileSetReadsTheSameTable) {
     EXPECT_FALSE(OpenTable(nullptr, 0, Files()));
 }
 
+// An exclusive table keeps the size it made instead of asking for it, and leaves the last-write time to IsChanged;
+// a table on its file set writes the same file, and each still sees every row and stamp of the other.
+TEST(OpenTable, AnExclusiveTableAndATableOnItsFileSetSeeEachOthersChanges) {
+    TempPath temp;
+    iref<Table> table = CreateThreeNumbers(temp.path, ktbl::kExclusive);
+    ASSERT_TRUE(table && AppendRow(*table, 1, 0, 0));
+    EXPECT_FALSE(table->IsChanged());
+    std::unique_ptr<Files> files(static_cast<DTable *>(table.Get())->MakeFiles());
+    iref<Table> other = OpenTable(nullptr, 0, *files);
+    ASSERT_TRUE(other);
+    EXPECT_FALSE(other->IsChanged());
+    ASSERT_TRUE(AppendRow(*other, 2, 0, 0));
+    EXPECT_TRUE(table->IsChanged());
+    ASSERT_TRUE(table->UpdateStamp(false));
+    EXPECT_FALSE(table->IsChanged());
+    EXPECT_EQ(table->Records()->Count(), 2u);
+    ASSERT_TRUE(AppendRow(*table, 3, 0, 0));
+    EXPECT_FALSE(table->IsChanged());
+    EXPECT_TRUE(other->IsChanged());
+    EXPECT_EQ(FirstColumn(*other), (std::vector<double>{1, 2, 3}));
+    // A row removed through one is gone for the other, whose next append takes its place at the end.
+    ASSERT_TRUE(other->Records()->Item(1)->Remove());
+    ASSERT_TRUE(AppendRow(*table, 4, 0, 0));
+    ASSERT_TRUE(AppendRow(*other, 5, 0, 0));
+    EXPECT_EQ(FirstColumn(*table), (std::vector<double>{2, 3, 4, 5}));
+    // The set's own file, cut directly, is the same file as well.
+    DFile &direct = (*files)[0];
+    const int64_t full = direct.Size();
+    ASSERT_EQ(direct.Truncate(full - 24), full - 24);
+    EXPECT_EQ(FirstColumn(*table), (std::vector<double>{2, 3, 4}));
+    ASSERT_TRUE(AppendRow(*table, 6, 0, 0));
+    EXPECT_EQ(FirstColumn(*other), (std::vector<double>{2, 3, 4, 6}));
+    files.reset();
+    other = iref<Table>();
+    table = iref<Table>();
+    EXPECT_EQ(FileBytes(temp.path).size(), static_cast<size_t>(full));
+    // 1 at creation, then six appends and a removal.
+    EXPECT_EQ(InfoOnDisk(temp.path).changeCount, 8u);
+}
+
 // A structure dialog that answers from a script: confirm or cancel, and the structure to return.
 class ScriptedDialog : public StructureDialog {
   public:

@@ -371,13 +371,17 @@ TEST(IndexFile, NestedLockCachesTheParametersUntilTheLastUnlock) {
     ASSERT_TRUE(f.Unlock());
 }
 
-// While the lock is held a page is read from the file once, however many operations look at it; the next
-// outermost lock reads again what another writer may have changed in between.
-TEST(IndexFile, PagesAreReadOncePerLockAndAgainAfterIt) {
+// While the lock is held a page is read from the file once, however many operations look at it. A later lock
+// uses the kept pages again when nothing has changed (it reads only the parameters and the table's stamp), and
+// reads again what another writer changed in between.
+TEST(IndexFile, PagesAreReadOncePerLockAndKeptWhileNothingChanges) {
     KeyedTable t({ktbl_testing::Field(1, "Key", ktbl::kNumber, 4, ktbl::kNumberInteger)}, {{5, "ByKey", 0, {0}}});
     ASSERT_TRUE(t.table);
     for (int32_t k = 0; k < 2000; ++k)
         ASSERT_NE(t.AppendValue(1, k), 0u);
+    // Opened afresh: nothing kept yet.
+    t.table = OpenTable(nullptr, t.temp.path.c_str(), ktbl::kNoUser);
+    ASSERT_TRUE(t.table);
     auto &f = t.File();
     auto &index = t.Index();
     ASSERT_TRUE(f.Lock(false));
@@ -388,21 +392,26 @@ TEST(IndexFile, PagesAreReadOncePerLockAndAgainAfterIt) {
     EXPECT_EQ(os::FileCalls(os::FileCall::ReadFile) - reads, 6u);
     EXPECT_EQ(f.Cache().Pages(), 6u);
     ASSERT_TRUE(f.Unlock());
-    EXPECT_EQ(f.Cache().Pages(), 0u) << "nothing kept without the lock";
 
-    // Another writer (here straight into the file) changes the first leaf between two locks.
-    std::vector<uint8_t> bytes = ReadAll(t.IndexPath());
+    reads = os::FileCalls(os::FileCall::ReadFile);
     ASSERT_TRUE(f.Lock(false));
-    KX_IndexHeader header;
-    std::memcpy(&header, bytes.data() + 2048, sizeof header);
-    ASSERT_EQ(index.ItemAt(1), 1u);
+    for (uint32_t p = 1; p <= 2000; p += 7)
+        ASSERT_EQ(index.ItemAt(p), p);
     ASSERT_TRUE(f.Unlock());
-    KX_PageDesc leaf;
-    std::memcpy(&leaf, bytes.data() + uint64_t(header.root.page) * 2048, sizeof leaf);
-    SetU32(bytes, uint64_t(leaf.page) * 2048, 77);
-    WriteAll(t.IndexPath(), bytes);
+    EXPECT_EQ(os::FileCalls(os::FileCall::ReadFile) - reads, 2u) << "the parameters and the stamp only";
+
+    // Another writer (a second open of the table) removes the first record: the trees renumber every item.
+    {
+        iref<Table> other = OpenTable(nullptr, t.temp.path.c_str(), ktbl::kNoUser);
+        ASSERT_TRUE(other);
+        ASSERT_TRUE(other->Records()->Item(1)->Remove());
+    }
+    uint64_t epoch = f.Epoch();
     ASSERT_TRUE(f.Lock(false));
-    EXPECT_EQ(index.ItemAt(1), 77u);
+    EXPECT_NE(f.Epoch(), epoch);
+    EXPECT_EQ(index.ItemCount(), 1999u);
+    for (uint32_t p = 1; p <= 1999; p += 7)
+        ASSERT_EQ(index.ItemAt(p), p);
     ASSERT_TRUE(f.Unlock());
 }
 

@@ -238,6 +238,104 @@ TEST(IndexModel, TreesBuiltByManyStoresAreSoundAndInOrder) {
     EXPECT_EQ(audit.freePages, 0u) << "stores alone give no page back";
 }
 
+// Two opens of one table take turns changing it, as two processes would: what each keeps of the index file and
+// the rows between its locks (pages, blocks of rows) must never outlive the other's change. After every step both
+// list exactly the model's records in each index's order, find a record by its key, and pass the check.
+TEST(IndexModel, TwoOpensTakingTurnsEachSeeTheOthersChanges) {
+#ifdef _WIN32
+    const int steps = 150; // every lock is a round trip to the Wine server
+#else
+    const int steps = 1200;
+#endif
+    ModelTable t(128);
+    ASSERT_TRUE(t.table);
+    iref<Table> opens[2] = {t.table, OpenTable(nullptr, t.temp.path.c_str(), ktbl::kNoUser)};
+    ASSERT_TRUE(opens[1]);
+    Model model;
+    std::mt19937 random(7);
+    auto pick = [&random](int n) { return static_cast<int>(random() % static_cast<uint32_t>(n)); };
+    auto listed = [](Table &table, uint32_t ordinal) {
+        std::vector<uint32_t> v;
+        iref<Table::Index> index = table.Indexes()->Item(ordinal);
+        for (iref<Table::Record> r = index->Records()->First(); r; r = r->Next())
+            v.push_back(static_cast<DTable::Record *>(r.Get())->Number());
+        return v;
+    };
+    for (int step = 0; step < steps; ++step) {
+        SCOPED_TRACE("step " + std::to_string(step));
+        Table &table = *opens[step % 2 == 0 ? 0 : 1];
+        Table::RecordsCollection *records = table.Records();
+        int n = static_cast<int>(model.rows.size());
+        int op = n >= 200 ? 40 + pick(60) : pick(100);
+        if ((step / 300) % 2 == 1)
+            op = op < 40 ? 85 : op; // draining
+        int a = pick(120), b = pick(12);
+        if (op < 40 || n == 0) { // append
+            iref<Table::Record> r = records->Append();
+            ASSERT_TRUE(SetKey(*r, a, b));
+            bool expected = !model.KeyTaken(a, b);
+            ASSERT_EQ(r->Store(), expected);
+            if (expected)
+                model.rows.push_back({a, b, true});
+        } else if (op < 45) { // insert before a stored row: the rows behind it renumber
+            int at = 1 + pick(n);
+            iref<Table::Record> r = records->Insert(static_cast<uint32_t>(at));
+            ASSERT_TRUE(SetKey(*r, a, b));
+            bool expected = !model.KeyTaken(a, b);
+            ASSERT_EQ(r->Store(), expected);
+            if (expected)
+                model.rows.insert(model.rows.begin() + (at - 1), Row{a, b, true});
+        } else if (op < 75) { // a key changes: the size and the parameters may stay the same
+            int at = pick(n);
+            iref<Table::Record> r = records->Item(static_cast<uint32_t>(at + 1));
+            ASSERT_TRUE(r);
+            if (pick(2) == 0)
+                a = model.rows[at].a;
+            ASSERT_TRUE(SetKey(*r, a, b));
+            bool expected = !model.KeyTaken(a, b, static_cast<size_t>(at));
+            ASSERT_EQ(r->Store(), expected);
+            if (expected) {
+                model.rows[at].a = a;
+                model.rows[at].b = b;
+            }
+        } else if (op < 82) { // removal through an index's records: the row stays
+            std::vector<uint32_t> order = model.ByB();
+            if (order.empty())
+                continue;
+            uint32_t number = order[static_cast<size_t>(pick(static_cast<int>(order.size())))];
+            iref<Table::Index> index = table.Indexes()->Item(2);
+            iref<Table::Record> r = index->Records()->Item(
+                static_cast<uint32_t>(std::find(order.begin(), order.end(), number) - order.begin() + 1));
+            ASSERT_TRUE(r);
+            ASSERT_TRUE(r->Remove());
+            model.rows[number - 1].indexed = false;
+        } else if (op < 98) { // physical erase
+            int at = pick(n);
+            ASSERT_TRUE(records->Item(static_cast<uint32_t>(at + 1))->Remove());
+            model.rows.erase(model.rows.begin() + at);
+        } else {
+            ASSERT_TRUE(table.Indexes()->Rebuild());
+            model.Rebuild();
+        }
+        for (int o = 0; o < 2; ++o) {
+            SCOPED_TRACE("open " + std::to_string(o));
+            Table &seen = *opens[o];
+            ASSERT_NO_THROW(seen.Indexes()->Check());
+            ASSERT_EQ(listed(seen, 1), model.ByAB());
+            ASSERT_EQ(listed(seen, 2), model.ByB());
+            std::vector<uint32_t> byAB = model.ByAB();
+            if (byAB.empty())
+                continue;
+            size_t k = static_cast<size_t>(pick(static_cast<int>(byAB.size())));
+            const Row &row = model.rows[byAB[k] - 1];
+            iref<Table::Record> key = seen.Records()->Blank();
+            ASSERT_TRUE(SetKey(*key, row.a, row.b));
+            auto &byKey = static_cast<DTable &>(seen).IndexesOfTable().IndexAt(0);
+            ASSERT_EQ(byKey.PositionOfRecord(key.Get()), static_cast<int64_t>(k + 1));
+        }
+    }
+}
+
 std::string IndexProbe() {
     std::string self = os::ModulePath(nullptr);
     size_t cut = self.find_last_of("/\\");

@@ -93,9 +93,10 @@ TEST(IndexScan, ServesWhatTheWalkServesForIndexesAndRanges) {
     }
 }
 
-// Records in index order that lie in physical order: each leaf's run costs the index file's lock, its
-// parameters and pages (header, root, leaf), one record lock and one read of the rows; the last look finds the
-// end after the parameters, header and root.
+// Records in index order that lie in physical order. A scan of the whole index reads the table once, at its first
+// run; each run then costs the index file's lock, its parameters and the table's stamp (the pages are kept from
+// the stores that wrote them, nothing having changed since); the last look finds the end after the parameters and
+// stamp.
 TEST(IndexScan, ARunOfRecordsTakesAFewCallsNotAFewPerRecord) {
     ScanTable t;
     ASSERT_TRUE(t.table);
@@ -108,8 +109,37 @@ TEST(IndexScan, ARunOfRecordsTakesAFewCallsNotAFewPerRecord) {
     while (scan->Next())
         ++served;
     EXPECT_EQ(served, 2000u);
-    EXPECT_EQ(os::FileCalls(os::FileCall::ReadFile) - reads, 4u * 5 + 3);
-    EXPECT_EQ(os::FileCalls(os::FileCall::LockFile) - locks, 4u * 2 + 1);
+    EXPECT_EQ(os::FileCalls(os::FileCall::ReadFile) - reads, 1u + 4 * 2 + 2);
+    EXPECT_EQ(os::FileCalls(os::FileCall::LockFile) - locks, 1u + 4 + 1);
+}
+
+// Keys all over the table: a scan of the whole index serves from one read of the table what the walk serves,
+// and a change another process makes between two runs is seen by the runs after it.
+TEST(IndexScan, AWholeIndexScanSeesWhatTheWalkSeesAndChangesBetweenRuns) {
+    ScanTable t;
+    ASSERT_TRUE(t.table);
+    t.Fill(3000);
+    iref<Table::Index> byN = t.table->Indexes()->ItemById(4);
+    EXPECT_EQ(Scanned(byN->Records()), Walked(byN->Records()));
+
+    iref<RecordScan> scan = ScanRecords(byN->Records());
+    for (int i = 0; i < 600; ++i)
+        ASSERT_NE(scan->Next(), nullptr);
+    // The last record in N order gets a new name through another open of the table.
+    iref<Table::Record> last = byN->Records()->Last();
+    ASSERT_TRUE(last);
+    uint32_t number = static_cast<DTable::Record *>(last.Get())->Number();
+    {
+        iref<Table> other = OpenTable(nullptr, t.temp.path.c_str(), ktbl::kNoUser);
+        ASSERT_TRUE(other);
+        iref<Table::Record> r = other->Records()->Item(number);
+        ASSERT_TRUE(r && Set(*r, 2, "zz") && r->Store());
+    }
+    std::string seen;
+    while (Table::Record *r = scan->Next())
+        if (static_cast<DTable::Record *>(r)->Number() == number)
+            seen = Text(*r, 2);
+    EXPECT_EQ(seen, "zz");
 }
 
 // An index naming rows the table no longer has: the scan serves the records before the first of them and ends,

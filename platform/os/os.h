@@ -48,6 +48,9 @@ bool CloseHandle(Handle h);
 // Synchronous I/O at the current position. A short read means end of file; *done gets the count either way.
 bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done);
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done);
+// A read at `offset` in one call, counted and faulted as ReadFile. Where the current position ends up is not
+// defined (Windows moves it past the bytes read, POSIX leaves it): callers seek before their next transfer.
+bool ReadFileAt(Handle h, uint64_t offset, void *buffer, uint32_t n, uint32_t *done);
 // Moves the file position; *position receives the new one.
 bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t *position);
 bool GetFileSize(Handle h, uint64_t *size);

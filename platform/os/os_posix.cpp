@@ -212,6 +212,30 @@ bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
     return true;
 }
 
+bool ReadFileAt(Handle h, uint64_t offset, void *buffer, uint32_t n, uint32_t *done) {
+    detail::CountFileCall(FileCall::ReadFile);
+    *done = 0;
+    if (detail::Injected(Fault::Read))
+        return false;
+    if (offset > uint64_t(INT64_MAX) - n)
+        return Fail(error::NegativeSeek);
+    uint32_t total = 0;
+    while (total < n) {
+        ssize_t r = ::pread(Fd(h), static_cast<char *>(buffer) + total, n - total, static_cast<off_t>(offset + total));
+        if (r < 0 && errno == EINTR)
+            continue;
+        if (r < 0) {
+            *done = total;
+            return FailErrno();
+        }
+        if (r == 0)
+            break;
+        total += static_cast<uint32_t>(r);
+    }
+    *done = total;
+    return true;
+}
+
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
     detail::CountFileCall(FileCall::WriteFile);
     bool shortWrite = false;
@@ -321,11 +345,15 @@ bool LockFile(Handle h, uint32_t offLow, uint32_t offHigh, uint32_t lenLow, uint
         return Fail(error::InvalidParameter);
     if (fl.l_len == 0) // POSIX reads 0 as "to infinity"; Windows locks nothing
         return true;
-    int mode = ::fcntl(Fd(h), F_GETFL);
-    if (mode < 0)
-        return FailErrno();
-    fl.l_type = (mode & O_ACCMODE) == O_RDONLY ? F_RDLCK : F_WRLCK;
-    if (::fcntl(Fd(h), F_OFD_SETLK, &fl) != 0)
+    // Exclusive where the file is open for writing; a file open for reading only refuses that (EBADF) and
+    // takes the shared lock. Asking first would cost a call on every lock.
+    fl.l_type = F_WRLCK;
+    int r = ::fcntl(Fd(h), F_OFD_SETLK, &fl);
+    if (r != 0 && errno == EBADF) {
+        fl.l_type = F_RDLCK;
+        r = ::fcntl(Fd(h), F_OFD_SETLK, &fl);
+    }
+    if (r != 0)
         return errno == EAGAIN || errno == EACCES ? Fail(error::LockViolation) : FailErrno();
     return true;
 }

@@ -76,6 +76,43 @@ TEST(OsFile, WritesReadsSeeksAndSizes) {
     EXPECT_GT(written, 116444736000000000ULL); // after 1970
 }
 
+// A read at an offset starts there whatever the current position, is short at the end of the file, and is
+// counted and faulted as ReadFile.
+TEST(OsFile, ReadsAtAnOffset) {
+    TempFile t;
+    AHandle h(Open(t.path));
+    ASSERT_TRUE(h.IsValid());
+    uint32_t done = 0;
+    ASSERT_TRUE(os::WriteFile(h.Get(), "abcdefgh", 8, &done));
+    struct Case {
+        uint64_t at;
+        uint32_t n;
+        const char *read;
+    } cases[] = {{0, 3, "abc"}, {5, 3, "fgh"}, {6, 8, "gh"}, {8, 4, ""}, {1000, 4, ""}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.at);
+        char buffer[16] = {};
+        uint64_t reads = os::FileCalls(os::FileCall::ReadFile);
+        ASSERT_TRUE(os::ReadFileAt(h.Get(), c.at, buffer, c.n, &done));
+        EXPECT_EQ(std::string(buffer, done), c.read);
+        EXPECT_EQ(os::FileCalls(os::FileCall::ReadFile) - reads, 1u);
+    }
+    char buffer[4] = {};
+    {
+        os::FaultPlan plan(os::Fault::Read, 1, os::error::AccessDenied);
+        EXPECT_FALSE(os::ReadFileAt(h.Get(), 0, buffer, 4, &done));
+        EXPECT_EQ(os::LastError(), os::error::AccessDenied);
+        EXPECT_EQ(done, 0u);
+    }
+    // A handle open for reading only takes its locks as well.
+    AHandle reader(os::OpenFile(t.path.c_str(), os::kGenericRead, kShareAll, os::kOpenExisting, os::kAttributeNormal));
+    ASSERT_TRUE(reader.IsValid());
+    EXPECT_TRUE(os::LockFile(reader.Get(), 0, 0, 8, 0));
+    EXPECT_TRUE(os::ReadFileAt(reader.Get(), 2, buffer, 2, &done));
+    EXPECT_EQ(std::string(buffer, done), "cd");
+    EXPECT_TRUE(os::UnlockFile(reader.Get(), 0, 0, 8, 0));
+}
+
 TEST(OsFile, FailuresCarryWindowsCodes) {
     TempFile t;
     std::string missing = t.path + "-missing";

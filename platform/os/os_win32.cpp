@@ -74,6 +74,22 @@ bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
     return ok != 0;
 }
 
+bool ReadFileAt(Handle h, uint64_t offset, void *buffer, uint32_t n, uint32_t *done) {
+    detail::CountFileCall(FileCall::ReadFile);
+    *done = 0;
+    if (detail::Injected(Fault::Read))
+        return false;
+    // On a handle opened for synchronous I/O the offset of an OVERLAPPED block is where the read starts.
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD got = 0;
+    BOOL ok = ::ReadFile(H(h), buffer, n, &got, &at);
+    *done = got;
+    // The end of the file is a short read, as for ReadFile.
+    return ok != 0 || ::GetLastError() == ERROR_HANDLE_EOF;
+}
+
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
     detail::CountFileCall(FileCall::WriteFile);
     bool shortWrite = false;

@@ -1,7 +1,9 @@
 #pragma once
-// The loops the table benchmarks time: the engine through the client interface, and the bare protocol its stores
-// and reads must follow: the same locks, seeks, reads and writes, and the same text conversions (a caller sets and
-// reads every value as text, and the engine converts it), by the same routines.
+// The loops the table benchmarks time: the engine through the client interface, and the floor: the fewest file
+// calls a store or read of one record can make and still do what the table's protocol asks of it (listed at each
+// loop below), with the same text conversions (a caller sets and reads every value as text, and the engine
+// converts it), by the same routines. The floor is the protocol's, not the engine's: a call the engine adds shows
+// as a ratio above it, and as a count above the floor's (the file calls are counted by the OS layer).
 #include "tables/table_testing.h"
 
 #include <chrono>
@@ -112,7 +114,8 @@ struct RawFile {
     os::CriticalSection table, file;
 };
 
-// What a loop leaves out, to show what each part of the work costs: the text conversions, the critical sections.
+// What a loop leaves out, to show what each part of the work costs: the text conversions, the critical sections
+// (the engine enters its table's and its file's; the floor proper leaves them out).
 struct Without {
     bool texts = false;
     bool sections = false;
@@ -134,16 +137,24 @@ struct Sections {
 
 constexpr uint32_t kR = 24, kStart = 1024, kStamp = 292;
 
-// The work of one append, inside the table's section: the row's three values as "%f" texts (the caller's) and
-// each text read back into the field (the engine's SetText); the whole-file lock (its size check, then the
-// file's section entered), the count, the row at the end (the file already ends there, so no end-of-file call),
-// unlock and the file's section left; then the stamp (the table's section entered again): its lock the same way,
-// read, the system time, write and unlock, and the last-write time. Without locks (an exclusive table) the
-// locks, their size checks and the file's section go. Rows from .. from + count - 1; seconds taken.
+// The floor of one append: the row's three values as "%f" texts (the caller's) and each text read back into the
+// field (the engine's SetText); then, shared: the whole-file lock (an append's position lies beyond the end, so
+// the lock is the whole file, without asking for the size; it covers the stamp too), the size (the count: another
+// process may have appended), the seek to the row's place (the file already ends there: no end-of-file call) and
+// the row's write; the stamp, in the header: the counter read (another process may have bumped it), the system
+// time (the stamp's time is this store's) and the stamp written; the file's last-write time (IsChanged compares
+// it: a change another opening makes without the stamp must still show) and the unlock. 11 calls.
+// Exclusive (no other opening can change the file): no lock, and the size and the last-write time are this
+// process's own (the end it wrote, the stamp it wrote): the seek, the row, the seek, the counter, the time, the
+// seek and the stamp. 7 calls. With the sections, the engine's critical sections are entered where it enters
+// them. Rows from .. from + count - 1; seconds taken.
 inline double ProtocolStoreRows(RawFile &f, int from, int count, bool locks, Without without = {}) {
     uint8_t row[kR] = {};
     uint32_t stamp[3] = {}, done = 0;
     uint64_t at = 0, size = 0, t = 0;
+    // Exclusive: the size is the one this writer made (asked once, before the timing).
+    if (!locks)
+        os::GetFileSize(f.h, &size);
     const Sections sections(!without.sections);
     Clock::time_point start = Clock::now();
     for (int i = from; i < from + count; ++i) {
@@ -162,25 +173,16 @@ inline double ProtocolStoreRows(RawFile &f, int from, int count, bool locks, Wit
         }
         sections.Enter(f.table);
         if (locks) {
-            os::GetFileSize(f.h, &size);
             sections.Enter(f.file);
             os::LockFile(f.h, 0, 0, 0xFFFFFFFFu, 0);
+            os::GetFileSize(f.h, &size);
         }
-        os::GetFileSize(f.h, &size);
         os::SetFilePointer(f.h, static_cast<int64_t>(size), os::kBegin, &at);
         os::WriteFile(f.h, row, kR, &done);
-        if (locks) {
-            os::UnlockFile(f.h, 0, 0, 0xFFFFFFFFu, 0);
-            sections.Leave(f.file);
-        }
+        size += kR;
         sections.Enter(f.table);
-        if (locks) {
-            os::GetFileSize(f.h, &size);
-            sections.Enter(f.file);
-            os::LockFile(f.h, kStamp, 0, 12, 0);
-        }
         os::SetFilePointer(f.h, kStamp + 8, os::kBegin, &at);
-        os::ReadFile(f.h, stamp, 4, &done);
+        os::ReadFile(f.h, stamp + 2, 4, &done);
         uint64_t now = os::SystemTimeAsFileTime();
         stamp[0] = static_cast<uint32_t>(now);
         stamp[1] = static_cast<uint32_t>(now >> 32);
@@ -188,10 +190,10 @@ inline double ProtocolStoreRows(RawFile &f, int from, int count, bool locks, Wit
         os::SetFilePointer(f.h, kStamp, os::kBegin, &at);
         os::WriteFile(f.h, stamp, 12, &done);
         if (locks) {
-            os::UnlockFile(f.h, kStamp, 0, 12, 0);
+            os::GetFileWriteTime(f.h, &t);
+            os::UnlockFile(f.h, 0, 0, 0xFFFFFFFFu, 0);
             sections.Leave(f.file);
         }
-        os::GetFileWriteTime(f.h, &t);
         sections.Leave(f.table);
         sections.Leave(f.table);
     }
@@ -212,11 +214,11 @@ inline double ProtocolStore(const std::string &path, int n, bool locks, Without 
     return ProtocolStoreRows(f, 0, n, locks, without);
 }
 
-// The work of reading one row: count (the step to the next row); inside the table's section the row's own
-// position check and the seek, then the lock (its size check, then the file's section entered), read, unlock and
-// the file's section left; then each of the three values as "%f" text (the engine's Text) and the text's atof
-// (the caller's). `count` rows of the file from the 1-based `first` on, again from the first after the last.
-// Seconds taken.
+// The floor of reading one row (the next in a walk): the size (the count the row's number must lie within: it
+// may have been removed), the seek, the lock of the row's bytes (the row lies in the file, so its lock is exactly
+// its range), the read and the unlock; 5 calls. Then each of the three values as "%f" text (the engine's Text)
+// and the text's atof (the caller's). With the sections, the engine's are entered where it enters them. `count`
+// rows of the file from the 1-based `first` on, again from the first after the last. Seconds taken.
 inline double ProtocolReadRows(RawFile &f, uint32_t first, int count, Without without = {}) {
     uint8_t row[kR];
     uint32_t done = 0;
@@ -230,11 +232,9 @@ inline double ProtocolReadRows(RawFile &f, uint32_t first, int count, Without wi
     Clock::time_point start = Clock::now();
     for (int i = 0; i < count; ++i) {
         uint32_t offset = kStart + ((first - 1 + static_cast<uint32_t>(i)) % rows) * kR;
-        os::GetFileSize(f.h, &size);
         sections.Enter(f.table);
         os::GetFileSize(f.h, &size);
         os::SetFilePointer(f.h, offset, os::kBegin, &at);
-        os::GetFileSize(f.h, &size);
         sections.Enter(f.file);
         os::LockFile(f.h, offset, 0, kR, 0);
         os::ReadFile(f.h, row, kR, &done);

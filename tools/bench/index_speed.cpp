@@ -1,5 +1,5 @@
 // Index speed, run by hand (not a test):
-//   index_speed [RECORDS]            (default 1000000 natively, 100000 under Wine)
+//   index_speed [RECORDS [LOOKUPS]]  (default 1000000 natively, 100000 under Wine; 2000 lookups)
 // prints the time of a rebuild of RECORDS records with one Number index, of a keyed lookup (the position of a
 // record's key in a Unique index) at RECORDS records, and of a store of a new record into a table of RECORDS
 // records with two indexes against the same store without indexes, each with the file system calls it makes;
@@ -165,7 +165,8 @@ int main(int argc, char **argv) {
 #endif
     if (argc > 1)
         n = static_cast<uint32_t>(std::strtoul(argv[1], nullptr, 10));
-    const uint32_t lookups = 2000, inserts = 2000;
+    const uint32_t lookups = argc > 2 ? static_cast<uint32_t>(std::strtoul(argv[2], nullptr, 10)) : 2000,
+                   inserts = 2000;
 
     Path p;
     iref<Table> table = MakeTable(p.path, 1);
