@@ -181,12 +181,12 @@ int main(int argc, char **argv) {
     for (int count : {100000, 1000000}) {
         Fill(*view, count);
         std::snprintf(what, sizeof what, "%7d stars", count);
-        Report(what, window, view, screen, count > 100000 ? 1 : 4);
+        Report(what, window, view, screen, count > 100000 ? 4 : 20);
     }
     if (argc > 1) {
         if (SendMessageA(window, vm::Load, reinterpret_cast<WPARAM>(argv[1]), 0)) {
             std::snprintf(what, sizeof what, "%7d stars of the sky", view->visibleStars.Count());
-            Report(what, window, view, screen, 4);
+            Report(what, window, view, screen, 20);
         } else {
             std::printf("cannot load %s\n", argv[1]);
         }
