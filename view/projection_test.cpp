@@ -138,7 +138,7 @@ TEST(Projection, PairsProjectAsSingleStarsWithoutSaturation) {
         for (size_t i = 0; i < stars.size(); ++i) {
             const size_t j = (i * 7 + 3) % stars.size();
             StarPair pair;
-            ProjectPair(stars[i], stars[j], t.focal, t.cx, t.cy, t.size, pair);
+            PairProjector(t.focal, t.cx, t.cy, t.size).Project(stars[i], stars[j], pair);
             const StarPoint *both[2] = {&stars[i], &stars[j]};
             for (int s = 0; s < 2; ++s) {
                 const StarPoint &p = *both[s];

@@ -366,33 +366,37 @@ template <bool kShaded> void StarSetPainter::DrawPairs(int begin, int end) {
     uint32_t *const bits = direct->bits;
     const uint32_t plain = d.color ? farPixel : callerPixel;
     const uint32_t *const shadeOf = shadePixels;
+    const PairProjector projector(local.focalDistance, local.cx, local.cy, local.size);
     StarPoint *const *star = local.stars + begin, *const *const last = local.stars + end;
     for (; last - star >= 2; star += 2) {
         StarPair pair;
-        ProjectPair(*star[0], *star[1], local.focalDistance, local.cx, local.cy, local.size, pair);
+        projector.Project(*star[0], *star[1], pair);
         if (!pair.drawn)
             continue;
-        for (int j = 0; j < 2; ++j) {
-            const int bit = 1 << j;
-            if (!(pair.drawn & bit))
-                continue;
-            if (pair.farBits & bit) {
+        // Star j of the pair: a far single pixel in memory is written, one outside the clip rectangle or too
+        // dim is left out, and anything else (near, a disc, a value beyond the int range) goes through DrawStar.
+        auto draw = [&](int j) SKYGLASS_ALWAYS_INLINE_LAMBDA {
+            if (!(pair.drawn & (1 << j)))
+                return;
+            if (pair.farBits & (1 << j)) {
                 const int sx = pair.screen[2 * j], sy = pair.screen[2 * j + 1], level = pair.levels[2 + j];
                 if (kShaded && static_cast<unsigned>(level - 1) >= 255u) {
                     if (level == 0)
-                        continue;                                         // too dim to show
+                        return;                                           // too dim to show
                 } else if (static_cast<unsigned>(pair.levels[j]) <= 1u) { // a single pixel
                     if (static_cast<unsigned>(sx - local.memoryLeft) < local.memoryWidth &&
                         static_cast<unsigned>(sy - local.memoryTop) < local.memoryHeight) {
                         bits[sy * local.width + sx] = kShaded ? shadeOf[level] : plain;
-                        continue;
+                        return;
                     }
                     if (sx != INT_MIN && sy != INT_MIN)
-                        continue; // outside the clip rectangle
+                        return; // outside the clip rectangle
                 }
             }
-            DrawStar<true, kShaded>(*star[j]); // near, a disc, or a value beyond the int range
-        }
+            DrawStar<true, kShaded>(*star[j]);
+        };
+        draw(0);
+        draw(1);
     }
     if (star != last)
         DrawStar<true, kShaded>(**star);
