@@ -1,5 +1,6 @@
-// Timing of the view's painting: a 1024 x 768 view with 100,000 and 1,000,000 stars spread in front of the viewer
-// (mostly far shaded pixels, some near discs; colour and brightness on), and the constellation file given on the
+// Timing of the view's painting: a 1024 x 768 view with no stars (what every paint costs besides them: clearing,
+// panels, sight, the copy to the window), with 100,000 and 1,000,000 stars spread in front of the viewer (mostly
+// far shaded pixels, some near discs; colour and brightness on), and with the constellation file given on the
 // command line (the real sky of ./run sky). Reports milliseconds per paint through the back buffer against two
 // floors measured in the same run: the view's own projection and disc masks writing the same pixels into memory
 // without GDI, and an independent floor (view/independentfloor.h: a flat array of the coordinates, projected
@@ -178,7 +179,7 @@ int main(int argc, char **argv) {
     view->EndSplash(); // timed as the program paints: with the panels and the sight
     HDC screen = GetDC(window);
     char what[64];
-    for (int count : {100000, 1000000}) {
+    for (int count : {0, 100000, 1000000}) { // 0: what every paint costs besides the stars
         Fill(*view, count);
         std::snprintf(what, sizeof what, "%7d stars", count);
         Report(what, window, view, screen, count > 100000 ? 4 : 20);
