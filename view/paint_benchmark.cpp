@@ -1,10 +1,16 @@
-// Timing of the view's painting: a 1024 x 768 view with 100,000 and 1,000,000 stars spread in front of the viewer
-// (mostly far shaded pixels, some near discs; colour and brightness on), and the constellation file given on the
-// command line (the real sky of ./run sky). Reports milliseconds per paint through the back buffer against its
-// floor measured in the same run (the projection and the same pixels written into memory, without GDI), per
-// paint straight to a device context, and per move-and-paint (one Right key) with the move alone; medians of 5.
+// Timing of the view's painting: a 1024 x 768 view with no stars (what every paint costs besides them: clearing,
+// panels, sight, the copy to the window), with 100,000 and 1,000,000 stars spread in front of the viewer (mostly
+// far shaded pixels, some near discs; colour and brightness on), and with the constellation file given on the
+// command line (the real sky of ./run sky). Reports milliseconds per paint through the back buffer against two
+// floors measured in the same run: the view's own projection and disc masks writing the same pixels into memory
+// without GDI, and an independent floor (view/independentfloor.h: a flat array of the coordinates, projected
+// with SSE2) that must give the view's picture pixel for pixel, the count of differing pixels printed beside it.
+// Then per paint straight to a device context, and per move-and-paint (one Right key) beside the independent
+// floor's own turn and paint, with the move alone; medians of 5, each figure taken in turn with its floors.
 // Usage: view_paint_benchmark [CONSTELLATION_FILE]
+#include "view/backbuffer.h"
 #include "view/discmasks.h"
+#include "view/independentfloor.h"
 #include "view/projection.h"
 #include "view/threedview.h"
 #include "view/viewclass.h"
@@ -87,37 +93,82 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
+constexpr int kWidth = 1024, kHeight = 768;
+
+// The pixels in which the view's picture of its stars (panels and sight hidden) and the independent floor's
+// differ, or -1 when no picture could be made.
+int DifferingPixels(HWND window, ThreeDView *view, IndependentFloor &floor, BackBuffer &floorPicture) {
+    BackBuffer picture;
+    if (!picture.Ensure(kWidth, kHeight))
+        return -1;
+    const LRESULT osd = SendMessageA(window, vm::GetOsdModes, vm::OsdAllMask, 0);
+    const unsigned sight = view->sightShapes;
+    SendMessageA(window, vm::SetOsdModes, vm::OsdAllMask, 0);
+    view->sightShapes = 0;
+    const RECT all{0, 0, kWidth, kHeight};
+    view->PaintTo(picture.DC(), all, true);
+    GdiFlush();
+    view->sightShapes = sight;
+    SendMessageA(window, vm::SetOsdModes, vm::OsdAllMask, osd);
+    floor.Paint(floorPicture.Pixels(), floorPicture.DC());
+    int differing = 0;
+    for (int i = 0; i < kWidth * kHeight; ++i)
+        differing += (picture.Pixels().bits[i] & 0xFFFFFF) != (floorPicture.Pixels().bits[i] & 0xFFFFFF);
+    return differing;
+}
+
 void Report(const char *what, HWND window, ThreeDView *view, HDC screen, int rounds) {
-    const RECT all{0, 0, 1024, 768};
-    std::vector<uint32_t> bits(1024 * 768);
+    const RECT all{0, 0, kWidth, kHeight};
+    std::vector<uint32_t> bits(kWidth * kHeight);
     DiscMasks discs;
+    IndependentFloor independent;
+    BackBuffer floorPicture;
+    if (!floorPicture.Ensure(kWidth, kHeight))
+        return;
+    independent.Load(view->visibleStars, view->focalDistance, static_cast<int>(view->starSize), view->colorOn);
     view->offscreenPaint = true;
     view->PaintTo(screen, all, true); // warm-up
-    FloorPaint(*view, bits.data(), 1024, 768, discs);
-    // Medians of 5 samples, the two taken in turn so that both meet the machine alike.
-    std::vector<double> buffered, floor;
+    FloorPaint(*view, bits.data(), kWidth, kHeight, discs);
+    const int differing = DifferingPixels(window, view, independent, floorPicture);
+    // Medians of 5 samples, the three taken in turn so that all meet the machine alike.
+    std::vector<double> buffered, floor, own;
     for (int sample = 0; sample < 5; ++sample) {
         buffered.push_back(MsPer(rounds, [&] { view->PaintTo(screen, all, true); }));
-        floor.push_back(MsPer(rounds, [&] { FloorPaint(*view, bits.data(), 1024, 768, discs); }));
+        floor.push_back(MsPer(rounds, [&] { FloorPaint(*view, bits.data(), kWidth, kHeight, discs); }));
+        own.push_back(MsPer(rounds, [&] { independent.Paint(floorPicture.Pixels(), floorPicture.DC()); }));
     }
-    const double paint = Median(buffered), bare = Median(floor);
+    const double paint = Median(buffered), bare = Median(floor), least = Median(own);
     const double direct = MsPer(1, [&] { view->PaintTo(screen, all, false); });
-    std::vector<double> moveAndPaint, moveOnly;
+    std::printf("%s: paint %.2f ms (back buffer; floor %.2f ms, %.2f x floor; independent floor %.2f ms, %.2f x, %d "
+                "pixels differ; targets <= 33 ms, <= 1.5 x floor, <= 1.2 x independent floor), %.1f ms (straight to "
+                "the DC)\n",
+                what, paint, bare, paint / bare, least, paint / least, differing, direct);
+    // One Right key: the view turns its stars by the turn step and repaints. Its floor: the independent floor
+    // turning its own array by the same angle, then painting it.
+    std::vector<double> moveAndPaint, floorMoveAndPaint, moveOnly, floorMoveOnly;
     for (int sample = 0; sample < 5; ++sample) {
-        // Right: Move, then Redraw paints.
         moveAndPaint.push_back(MsPer(1, [&] { SendMessageA(window, WM_COMMAND, 1507, 0); }));
-        moveOnly.push_back(MsPer(1, [&] { view->mainGroup.StarGroup::Move(0, 0, 0, 0, 0.01, 0); }));
+        floorMoveAndPaint.push_back(MsPer(1, [&] {
+            independent.TurnXZ(view->rotationStep);
+            independent.Paint(floorPicture.Pixels(), floorPicture.DC());
+        }));
     }
-    std::printf("%s: paint %.2f ms (back buffer; floor %.2f ms, %.2f x floor; targets <= 33 ms and <= 1.5 x), %.1f ms "
-                "(straight to the DC); move-and-paint %.1f ms (target <= 66 ms; move alone %.1f ms)\n",
-                what, paint, bare, paint / bare, direct, Median(moveAndPaint), Median(moveOnly));
+    for (int sample = 0; sample < 5; ++sample) {
+        moveOnly.push_back(MsPer(1, [&] { view->mainGroup.StarGroup::Move(0, 0, 0, 0, view->rotationStep, 0); }));
+        floorMoveOnly.push_back(MsPer(1, [&] { independent.TurnXZ(view->rotationStep); }));
+    }
+    const double moved = Median(moveAndPaint), floorMoved = Median(floorMoveAndPaint);
+    std::printf("%*s  move-and-paint %.1f ms (target <= 66 ms; independent floor's turn and paint %.1f ms, %.2f x; "
+                "move alone %.1f ms, the floor's turn %.1f ms; %d pixels differ after the turns)\n",
+                static_cast<int>(std::strlen(what)), "", moved, floorMoved, moved / floorMoved, Median(moveOnly),
+                Median(floorMoveOnly), DifferingPixels(window, view, independent, floorPicture));
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
     RegisterViewWindowClass();
-    HWND window = CreateWindowExA(0, "3DPOINTS", "", WS_POPUP, 0, 0, 1024, 768, nullptr, nullptr,
+    HWND window = CreateWindowExA(0, "3DPOINTS", "", WS_POPUP, 0, 0, kWidth, kHeight, nullptr, nullptr,
                                   GetModuleHandleA(nullptr), nullptr);
     ThreeDView *view = dynamic_cast<ThreeDView *>(DWindow::FromHandle(window));
     if (!view) {
@@ -128,15 +179,15 @@ int main(int argc, char **argv) {
     view->EndSplash(); // timed as the program paints: with the panels and the sight
     HDC screen = GetDC(window);
     char what[64];
-    for (int count : {100000, 1000000}) {
+    for (int count : {0, 100000, 1000000}) { // 0: what every paint costs besides the stars
         Fill(*view, count);
         std::snprintf(what, sizeof what, "%7d stars", count);
-        Report(what, window, view, screen, count > 100000 ? 1 : 4);
+        Report(what, window, view, screen, count > 100000 ? 4 : 20);
     }
     if (argc > 1) {
         if (SendMessageA(window, vm::Load, reinterpret_cast<WPARAM>(argv[1]), 0)) {
             std::snprintf(what, sizeof what, "%7d stars of the sky", view->visibleStars.Count());
-            Report(what, window, view, screen, 4);
+            Report(what, window, view, screen, 20);
         } else {
             std::printf("cannot load %s\n", argv[1]);
         }

@@ -108,6 +108,58 @@ TEST(Projection, FlatDrawingsUseScaleOneAtAnyDepth) {
     }
 }
 
+// Two stars projected at once give what ProjectStar and ShadeLevel give each, wherever the values are in the int
+// range, and INT_MIN (which ProjectStar never gives for a value in range) where they are not, NaN included.
+TEST(Projection, PairsProjectAsSingleStarsWithoutSaturation) {
+    const double nan = std::nan(""), huge = 1e300, inf = HUGE_VAL;
+    std::vector<StarPoint> stars = {
+        {10, -20, 300},         {-7, 7, 150},     {0, 0, 0},     {0, 0, -300},         {0, 0, 0.9375},
+        {0, 0, 0.95},           {-1, 1, 299.5},   {5e9, 0, 300}, {0, -5e9, 300},       {3e9, -3e9, 1},
+        {nan, 0, 300},          {0, nan, 300},    {0, 0, nan},   {huge, 1, 2},         {1, 1, 1e-300},
+        {-inf, 0, 300},         {0, 0, inf},      {7, 8, -0.0},  {12, 13, 300.000001}, {-4294967296.0, 0, 600},
+        {2147483647.0, 0, 300}, {1e6, 1e6, 2e-3},
+    };
+    unsigned seed = 7;
+    for (int i = 0; i < 400; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        stars.push_back(StarPoint{static_cast<double>(seed % 4001) - 2000,
+                                  static_cast<double>((seed >> 4) % 3001) - 1500,
+                                  static_cast<double>(seed >> 12) / 97.0 - 2000});
+    }
+    struct Setting {
+        double focal;
+        int cx, cy, size;
+    } settings[] = {{300, 320, 240, 1}, {300, 512, 384, 3}, {50, 1, 1000, 40}, {300, 100, 100, 100000}};
+    // ProjectStar's value where no saturation took place, else the conversion instruction's INT_MIN.
+    auto inRange = [](double v) { return v > -2147483649.0 && v < 2147483648.0; };
+    auto unsaturated = [&](double v, int projected) { return inRange(v) ? projected : INT_MIN; };
+    int wrong = 0;
+    for (const Setting &t : settings)
+        for (size_t i = 0; i < stars.size(); ++i) {
+            const size_t j = (i * 7 + 3) % stars.size();
+            StarPair pair;
+            PairProjector(t.focal, t.cx, t.cy, t.size).Project(stars[i], stars[j], pair);
+            const StarPoint *both[2] = {&stars[i], &stars[j]};
+            for (int s = 0; s < 2; ++s) {
+                const StarPoint &p = *both[s];
+                ProjectedStar one{};
+                const bool drawn = ProjectStar(p, t.focal, t.cx, t.cy, t.size, true, one);
+                bool ok = drawn == ((pair.drawn >> s) & 1);
+                if (ok && drawn) {
+                    const double k = t.focal / p.z;
+                    ok = ((pair.farBits >> s) & 1) == !one.isNear &&
+                         pair.screen[2 * s] == unsaturated(t.cx + k * p.x, one.sx) &&
+                         pair.screen[2 * s + 1] == unsaturated(t.cy + k * p.y, one.sy) &&
+                         pair.levels[s] == unsaturated(t.size * k * k, one.radius) &&
+                         pair.levels[2 + s] == (inRange(255 * k * k) ? ShadeLevel(k) : INT_MIN);
+                }
+                if (!ok && ++wrong <= 5)
+                    ADD_FAILURE() << "star " << (s ? j : i) << " at focal " << t.focal << " size " << t.size;
+            }
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
 TEST(Projection, ShadeOfFarStars) {
     EXPECT_EQ(ShadeLevel(300.0 / 600), 63);
     EXPECT_EQ(ShadeLevel(300.0 / 5000), 0);

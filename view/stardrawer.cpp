@@ -4,6 +4,7 @@
 #include "view/projection.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace {
@@ -163,6 +164,8 @@ struct StarRule {
     unsigned memoryWidth, memoryHeight;
     int width;            // the memory picture's, for offsets
     double coveringScale; // from this scale on a disc may cover the whole picture
+    // The clip rectangle lies inside the memory picture: a pixel outside the one is outside the other.
+    bool clipInMemory;
 };
 
 enum class StarFate { Skipped, MemoryPixel, Pixel, Disc };
@@ -221,6 +224,11 @@ class StarSetPainter {
     // The stars [begin, end): pixels inside the memory picture written here, every other star drawn by
     // DrawSorted. A function of its own for each mode, so that the loop keeps its values in registers.
     template <bool kPerspective, bool kShaded> SKYGLASS_NOINLINE void DrawStars(int begin, int end);
+    // The stars [begin, end) in perspective, two at a time, into a memory picture that holds the clip
+    // rectangle: far single pixels written here, every other star that is drawn by DrawStar.
+    template <bool kShaded> SKYGLASS_NOINLINE void DrawPairs(int begin, int end);
+    // One star as DrawStars draws it.
+    template <bool kPerspective, bool kShaded> SKYGLASS_NOINLINE void DrawStar(const StarPoint &p);
     // A star that is drawn but is not a pixel in memory: a disc from a mask or by Ellipse, a pixel by GDI. With a
     // memory picture nothing is left pending in GDI afterwards.
     void DrawSorted(const ProjectedStar &s, int shade, StarFate fate);
@@ -277,6 +285,9 @@ StarSetPainter::StarSetPainter(const StarDrawing &d, vec<StarPoint *> &stars)
             rule.memoryHeight = static_cast<unsigned>(bottom - top);
         }
     }
+    rule.clipInMemory = rule.memoryWidth > 0 && rule.memoryLeft == d.clip.left && rule.memoryTop == d.clip.top &&
+                        rule.memoryLeft + static_cast<LONG>(rule.memoryWidth) == d.clip.right &&
+                        rule.memoryTop + static_cast<LONG>(rule.memoryHeight) == d.clip.bottom;
     rule.coveringScale = directDiscs && d.size > 0 ? CoveringScale(d, *direct) : 0;
     for (int g = 0; g < 256; ++g)
         shadePixels[g] = DibPixel(ShadeCache::Color(d.color, g));
@@ -340,6 +351,57 @@ template <bool kPerspective, bool kShaded> void StarSetPainter::DrawStars(int be
         deepStars = true;
 }
 
+template <bool kPerspective, bool kShaded> void StarSetPainter::DrawStar(const StarPoint &p) {
+    ProjectedStar s;
+    int shade;
+    const StarFate fate = SortStar<kPerspective, kShaded>(rule, p, s, shade, deepStars);
+    if (fate == StarFate::MemoryPixel)
+        direct->bits[s.sy * rule.width + s.sx] = kShaded ? shadePixels[shade] : d.color ? farPixel : callerPixel;
+    else if (fate != StarFate::Skipped)
+        DrawSorted(s, shade, fate);
+}
+
+template <bool kShaded> void StarSetPainter::DrawPairs(int begin, int end) {
+    const StarRule local = rule; // held by value: the pixel writes cannot alias it
+    uint32_t *const bits = direct->bits;
+    const uint32_t plain = d.color ? farPixel : callerPixel;
+    const uint32_t *const shadeOf = shadePixels;
+    const PairProjector projector(local.focalDistance, local.cx, local.cy, local.size);
+    StarPoint *const *star = local.stars + begin, *const *const last = local.stars + end;
+    for (; last - star >= 2; star += 2) {
+        StarPair pair;
+        projector.Project(*star[0], *star[1], pair);
+        if (!pair.drawn)
+            continue;
+        // Star j of the pair: a far single pixel in memory is written, one outside the clip rectangle or too
+        // dim is left out, and anything else (near, a disc, a value beyond the int range) goes through DrawStar.
+        auto draw = [&](int j) SKYGLASS_ALWAYS_INLINE_LAMBDA {
+            if (!(pair.drawn & (1 << j)))
+                return;
+            if (pair.farBits & (1 << j)) {
+                const int sx = pair.screen[2 * j], sy = pair.screen[2 * j + 1], level = pair.levels[2 + j];
+                if (kShaded && static_cast<unsigned>(level - 1) >= 255u) {
+                    if (level == 0)
+                        return;                                           // too dim to show
+                } else if (static_cast<unsigned>(pair.levels[j]) <= 1u) { // a single pixel
+                    if (static_cast<unsigned>(sx - local.memoryLeft) < local.memoryWidth &&
+                        static_cast<unsigned>(sy - local.memoryTop) < local.memoryHeight) {
+                        bits[sy * local.width + sx] = kShaded ? shadeOf[level] : plain;
+                        return;
+                    }
+                    if (sx != INT_MIN && sy != INT_MIN)
+                        return; // outside the clip rectangle
+                }
+            }
+            DrawStar<true, kShaded>(*star[j]);
+        };
+        draw(0);
+        draw(1);
+    }
+    if (star != last)
+        DrawStar<true, kShaded>(**star);
+}
+
 void StarSetPainter::Paint() {
     const int n = stars.Count();
     const int first = directDiscs ? FirstUncoveredStar(d, stars, *direct) : 0;
@@ -347,6 +409,10 @@ void StarSetPainter::Paint() {
         GdiFlush(); // what the caller drew with GDI lies under the pixels written into memory
     if (!rule.perspective)
         DrawStars<false, false>(first, n);
+    else if (rule.clipInMemory && rule.shaded)
+        DrawPairs<true>(first, n);
+    else if (rule.clipInMemory)
+        DrawPairs<false>(first, n);
     else if (rule.shaded)
         DrawStars<true, true>(first, n);
     else

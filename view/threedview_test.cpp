@@ -323,3 +323,34 @@ TEST(ViewPaint, FastRouteMatchesPlainGdiInFixedScenes) {
             }
     }
 }
+
+// Stars whose screen points or radii lie beyond the int range, or that are barely in front of the viewer, drawn
+// through the back buffer's two-at-a-time route and through plain GDI: the same pixels, for a whole paint and for
+// an update rectangle inside the picture.
+TEST(ViewPaint, FastRouteMatchesPlainGdiBeyondTheIntRange) {
+    const int w = 160, h = 120;
+    ViewWindow vw(w, h);
+    ThreeDView &v = *vw.view;
+    const double stars[][3] = {{5e9, 0, 300},  {-5e9, 10, 300}, {0, 3e9, 600},     {0, -3e9, 900},  {2e9, 2e9, 1},
+                               {1, 1, 1e-300}, {-70, 50, 0.5},  {3, 4, 1e-9},      {79, 59, 300},   {-80, -60, 300},
+                               {81, 0, 300},   {0, 61, 300},    {4e9, -4e9, 5000}, {10, -10, 2500}, {-5, 5, 0.3}};
+    for (int copy = 0; copy < 3; ++copy) // pairs start at either star of each
+        for (const auto &p : stars)
+            v.mainGroup.AddPoint(p[0] + copy, p[1], p[2]);
+    const RECT updates[] = {{0, 0, w, h}, {20, 10, 120, 100}};
+    for (int size : {1, 2, 40})
+        for (int mode = 0; mode < 4; ++mode)
+            for (const RECT &update : updates) {
+                v.colorOn = mode & 1;
+                v.brightnessOn = mode & 2;
+                v.starSize = size;
+                Picture plain(w, h), fast(w, h);
+                v.PaintTo(plain.dc, update, false);
+                v.PaintTo(fast.dc, update, true);
+                int differences = 0;
+                for (int y = update.top; y < update.bottom; ++y)
+                    for (int x = update.left; x < update.right; ++x)
+                        differences += plain.At(x, y) != fast.At(x, y);
+                EXPECT_EQ(differences, 0) << "size " << size << " mode " << mode << " update " << update.left;
+            }
+}
