@@ -113,10 +113,14 @@ void DTable::IndexesCollection::IndexFile::KeepOrForget(const uint8_t *block) {
 void DTable::IndexesCollection::IndexFile::Remember() {
     if (!known || (table->File().Writes() == tableWrites && dfile->Writes() == fileWrites))
         return;
-    // This hold wrote: the witness as it leaves the files, before another process may change them.
-    known = dfile->ReadAt(kx::kParamsOffset, seen.block, sizeof seen.block) >= sizeof(KX_Params);
-    seen.rows = table->ObserveRows();
-    known = known && seen.rows.size >= 0;
+    // This hold wrote: the witness as it leaves the files, before another process may change them. The
+    // parameters and the mark are what this process wrote or read, the stamp the one the table last wrote or
+    // read (should another process have bumped it since, the next lock only finds a difference and starts
+    // afresh: a stamp never returns to an earlier value).
+    std::memcpy(seen.block, fileBlock, sizeof seen.block);
+    std::memcpy(seen.rows.stamp, &table->Info().changedLow, sizeof seen.rows.stamp);
+    seen.rows.size = table->File().Size();
+    known = seen.rows.size >= 0;
     tableWrites = table->File().Writes();
     fileWrites = dfile->Writes();
 }
@@ -200,8 +204,10 @@ bool DTable::IndexesCollection::IndexFile::Lock(bool write) {
         try {
             ok = static_cast<bool>(lock) && dfile->ReadAt(kx::kParamsOffset, block, sizeof block) >= sizeof fresh;
             // Another process may have written the files since this one last held the lock.
-            if (ok)
+            if (ok) {
+                std::memcpy(fileBlock, block, sizeof fileBlock);
                 KeepOrForget(block);
+            }
         } catch (...) {
             // The I/O failure must not leave the lock held and counted: every later lock would be nested.
             lock = iref<FileLocker>();
@@ -240,6 +246,7 @@ void DTable::IndexesCollection::IndexFile::BeginMaintenance() {
     const uint32_t mark = kx::kMaintenanceMark;
     if (dfile->Seek(kx::kMaintenanceOffset) != kx::kMaintenanceOffset || dfile->Write(&mark, 4) != 4)
         ThrowIOFailure();
+    std::memcpy(fileBlock + sizeof(KX_Params), &mark, 4);
     markWritten = true;
 }
 
@@ -277,6 +284,7 @@ bool DTable::IndexesCollection::IndexFile::Unlock() {
             return false;
         }
         paramsChanged = false;
+        std::memcpy(fileBlock, block, n);
     }
     try {
         Remember();
@@ -307,6 +315,7 @@ uint32_t DTable::IndexesCollection::IndexFile::Reset(uint32_t indexCount) {
     dfile->Seek(0);
     if (dfile->Write(header.data(), static_cast<uint32_t>(header.size())) != header.size())
         ThrowIOFailure();
+    std::memcpy(fileBlock, header.data() + kx::kParamsOffset, sizeof fileBlock);
     params = fresh;
     freeList.Forget();
     // Written by the last unlock as well, so the file and the cache agree whoever reads first.

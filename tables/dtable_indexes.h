@@ -140,6 +140,8 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         // The witness as this process left the files last (valid when `known`), and the writes made through
         // this process's objects of both files by then.
         Witness seen{};
+        // The parameters and the mark as this process last read or wrote them in the file.
+        uint8_t fileBlock[sizeof(KX_Params) + 4] = {};
         bool known = false;
         uint64_t tableWrites = 0, fileWrites = 0;
         int64_t heldSize = -1;

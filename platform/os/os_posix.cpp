@@ -228,9 +228,10 @@ bool ReadFileAt(Handle h, uint64_t offset, void *buffer, uint32_t n, uint32_t *d
             *done = total;
             return FailErrno();
         }
-        if (r == 0)
-            break;
         total += static_cast<uint32_t>(r);
+        // A file gives less only at its end: no second call to learn that.
+        if (r == 0 || total < n)
+            break;
     }
     *done = total;
     return true;
