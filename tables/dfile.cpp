@@ -76,6 +76,12 @@ uint32_t DFile::WriteOn(const void *buffer, uint32_t n, uint32_t done) {
     });
 }
 
+uint32_t DFile::WriteAtOn(uint64_t offset, const void *buffer, uint32_t n, uint32_t done) {
+    return RetryingPassingLocks(n, done, [&](uint32_t at, uint32_t count, uint32_t *moved) {
+        return os::WriteFileAt(handle.Get(), offset + at, static_cast<const uint8_t *>(buffer) + at, count, moved);
+    });
+}
+
 int64_t DFile::Failed() {
     os::DebugHook();
     return -1;

@@ -91,6 +91,16 @@ class DFile {
         uint32_t done = 0;
         return os::WriteFile(handle.Get(), buffer, n, &done) ? done : WriteOn(buffer, n, done);
     }
+    // The same writes at `offset`, in one call; the position afterwards is undefined.
+    uint32_t WriteAt(uint64_t offset, const void *buffer, uint32_t n) {
+        ForgetSize();
+        return WriteInsideAt(offset, buffer, n);
+    }
+    uint32_t WriteInsideAt(uint64_t offset, const void *buffer, uint32_t n) {
+        ++writes;
+        uint32_t done = 0;
+        return os::WriteFileAt(handle.Get(), offset, buffer, n, &done) ? done : WriteAtOn(offset, buffer, n, done);
+    }
     // How many writes and size changes were made through this object: a copy of its bytes kept in memory is
     // current only while this stays the same (other processes aside).
     uint64_t Writes() const { return writes; }
@@ -173,6 +183,7 @@ class DFile {
     uint32_t ReadOn(void *buffer, uint32_t n, uint32_t done);
     uint32_t ReadAtOn(uint64_t offset, void *buffer, uint32_t n, uint32_t done);
     uint32_t WriteOn(const void *buffer, uint32_t n, uint32_t done);
+    uint32_t WriteAtOn(uint64_t offset, const void *buffer, uint32_t n, uint32_t done);
     // A failed query's -1, after the debug hook.
     static int64_t Failed();
     void ForgetSize() {

@@ -64,13 +64,12 @@ bool DTable::IndexesCollection::IndexFile::WritePage(uint32_t page, const void *
     uint64_t at = PagePosition(page);
     int64_t size = HeldSize();
     // Never a hole: a tree page lies inside the file or is the page just appended.
-    if (page == 0 || page >= params.pageCount || size < 0 || at > uint64_t(size) ||
-        dfile->Seek(static_cast<int64_t>(at)) != static_cast<int64_t>(at))
+    if (page == 0 || page >= params.pageCount || size < 0 || at > uint64_t(size) || at > uint64_t(INT64_MAX))
         return false;
     // Whatever a failed or short write left in the file is read from it again.
     cache.Drop(page);
     uint64_t before = dfile->Writes();
-    uint32_t written = dfile->Write(buffer, pageSize);
+    uint32_t written = dfile->WriteAt(at, buffer, pageSize);
     Wrote(before, static_cast<int64_t>(at + written));
     if (written == pageSize && nesting > 0)
         cache.Put(page, buffer);
@@ -244,7 +243,7 @@ void DTable::IndexesCollection::IndexFile::BeginMaintenance() {
     if (markWritten)
         return;
     const uint32_t mark = kx::kMaintenanceMark;
-    if (dfile->Seek(kx::kMaintenanceOffset) != kx::kMaintenanceOffset || dfile->Write(&mark, 4) != 4)
+    if (dfile->WriteAt(kx::kMaintenanceOffset, &mark, 4) != 4)
         ThrowIOFailure();
     std::memcpy(fileBlock + sizeof(KX_Params), &mark, 4);
     markWritten = true;
@@ -269,7 +268,7 @@ bool DTable::IndexesCollection::IndexFile::Unlock() {
         std::memcpy(block, &params, sizeof params);
         uint32_t n = clearMark ? sizeof block : sizeof params;
         try {
-            written = dfile->Seek(kx::kParamsOffset) == kx::kParamsOffset && dfile->Write(block, n) == n;
+            written = dfile->WriteAt(kx::kParamsOffset, block, n) == n;
         } catch (...) {
             // The I/O failure still releases the file's lock. The file's parameters are stale now; the caller's
             // recovery (a rebuild) writes fresh ones.

@@ -51,6 +51,9 @@ bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done);
 // A read at `offset` in one call, counted and faulted as ReadFile. Where the current position ends up is not
 // defined (Windows moves it past the bytes read, POSIX leaves it): callers seek before their next transfer.
 bool ReadFileAt(Handle h, uint64_t offset, void *buffer, uint32_t n, uint32_t *done);
+// A write at `offset` in one call, counted, faulted and logged as WriteFile; the position afterwards is not
+// defined either.
+bool WriteFileAt(Handle h, uint64_t offset, const void *buffer, uint32_t n, uint32_t *done);
 // Moves the file position; *position receives the new one.
 bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t *position);
 bool GetFileSize(Handle h, uint64_t *size);
@@ -187,6 +190,12 @@ void LogFileCall(LoggedWrite::Kind kind, Handle h, const void *bytes, uint32_t n
 inline void Logged(LoggedWrite::Kind kind, Handle h, const void *bytes = nullptr, uint32_t n = 0) {
     if (writeLogging.load(std::memory_order_relaxed))
         LogFileCall(kind, h, bytes, n);
+}
+// The same for `n` bytes written at `at`.
+void LogWriteAt(Handle h, uint64_t at, const void *bytes, uint32_t n);
+inline void LoggedAt(Handle h, uint64_t at, const void *bytes, uint32_t n) {
+    if (writeLogging.load(std::memory_order_relaxed))
+        LogWriteAt(h, at, bytes, n);
 }
 } // namespace detail
 

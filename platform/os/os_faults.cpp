@@ -88,6 +88,18 @@ void LogFileCall(LoggedWrite::Kind kind, Handle h, const void *bytes, uint32_t n
     logged.push_back(std::move(entry));
 }
 
+void LogWriteAt(Handle h, uint64_t at, const void *bytes, uint32_t n) {
+    LoggedWrite entry{LoggedWrite::Write, 0, 0, at, {}};
+    uint32_t error = LastError();
+    bool known = GetFileIdentity(h, &entry.volume, &entry.index);
+    SetLastError(error);
+    if (!known)
+        return;
+    entry.bytes.assign(static_cast<const uint8_t *>(bytes), static_cast<const uint8_t *>(bytes) + n);
+    std::lock_guard<std::mutex> hold(logLock);
+    logged.push_back(std::move(entry));
+}
+
 void CountFileCall(FileCall call) { fileCalls[static_cast<int>(call)].fetch_add(1, std::memory_order_relaxed); }
 
 bool FaultDue(Fault kind, bool *shortWrite) {

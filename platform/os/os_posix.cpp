@@ -237,6 +237,37 @@ bool ReadFileAt(Handle h, uint64_t offset, void *buffer, uint32_t n, uint32_t *d
     return true;
 }
 
+bool WriteFileAt(Handle h, uint64_t offset, const void *buffer, uint32_t n, uint32_t *done) {
+    detail::CountFileCall(FileCall::WriteFile);
+    *done = 0;
+    bool shortWrite = false;
+    if (detail::Injected(Fault::Write, &shortWrite)) {
+        if (!shortWrite)
+            return false;
+        struct stat st;
+        if (::fstat(Fd(h), &st) != 0)
+            return FailErrno();
+        n = uint64_t(st.st_size) <= offset ? 0 : static_cast<uint32_t>(std::min<uint64_t>(n, st.st_size - offset));
+    }
+    if (offset > uint64_t(INT64_MAX) - n)
+        return Fail(error::NegativeSeek);
+    uint32_t total = 0;
+    while (total < n) {
+        ssize_t w =
+            ::pwrite(Fd(h), static_cast<const char *>(buffer) + total, n - total, static_cast<off_t>(offset + total));
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w <= 0) {
+            *done = total;
+            return w < 0 ? FailErrno() : Fail(error::DiskFull);
+        }
+        total += static_cast<uint32_t>(w);
+    }
+    *done = total;
+    detail::LoggedAt(h, offset, buffer, total);
+    return true;
+}
+
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
     detail::CountFileCall(FileCall::WriteFile);
     bool shortWrite = false;

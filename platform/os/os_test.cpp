@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 #include <thread>
+#include <vector>
 #ifndef _WIN32
 #include <sys/stat.h>
 #endif
@@ -111,6 +112,40 @@ TEST(OsFile, ReadsAtAnOffset) {
     EXPECT_TRUE(os::ReadFileAt(reader.Get(), 2, buffer, 2, &done));
     EXPECT_EQ(std::string(buffer, done), "cd");
     EXPECT_TRUE(os::UnlockFile(reader.Get(), 0, 0, 8, 0));
+}
+
+// A write at an offset lands there whatever the current position (past the end it lengthens the file), is
+// counted as WriteFile, logged with its place, and a due short write stops at the end of the file as it was.
+TEST(OsFile, WritesAtAnOffset) {
+    TempFile t;
+    AHandle h(Open(t.path));
+    ASSERT_TRUE(h.IsValid());
+    uint32_t done = 0;
+    ASSERT_TRUE(os::WriteFile(h.Get(), "abcdefgh", 8, &done));
+    std::vector<os::LoggedWrite> log;
+    {
+        os::WriteLog record;
+        uint64_t writes = os::FileCalls(os::FileCall::WriteFile);
+        ASSERT_TRUE(os::WriteFileAt(h.Get(), 2, "XY", 2, &done));
+        ASSERT_TRUE(os::WriteFileAt(h.Get(), 10, "Z", 1, &done));
+        EXPECT_EQ(os::FileCalls(os::FileCall::WriteFile) - writes, 2u);
+        log = record.Entries();
+    }
+    ASSERT_EQ(log.size(), 2u);
+    EXPECT_EQ(log[0].at, 2u);
+    EXPECT_EQ(log[1].at, 10u);
+    EXPECT_EQ(std::string(log[1].bytes.begin(), log[1].bytes.end()), "Z");
+    char buffer[16] = {};
+    ASSERT_TRUE(os::ReadFileAt(h.Get(), 0, buffer, sizeof buffer, &done));
+    EXPECT_EQ(std::string(buffer, done), std::string("abXYefgh\0\0Z", 11));
+    {
+        os::FaultPlan plan(os::Fault::ShortWrite, 1, 0);
+        ASSERT_TRUE(os::WriteFileAt(h.Get(), 9, "1234", 4, &done));
+        EXPECT_EQ(done, 2u) << "up to the end of the file as it was";
+    }
+    uint64_t size = 0;
+    ASSERT_TRUE(os::GetFileSize(h.Get(), &size));
+    EXPECT_EQ(size, 11u);
 }
 
 TEST(OsFile, FailuresCarryWindowsCodes) {

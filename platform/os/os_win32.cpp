@@ -90,6 +90,30 @@ bool ReadFileAt(Handle h, uint64_t offset, void *buffer, uint32_t n, uint32_t *d
     return ok != 0 || ::GetLastError() == ERROR_HANDLE_EOF;
 }
 
+bool WriteFileAt(Handle h, uint64_t offset, const void *buffer, uint32_t n, uint32_t *done) {
+    detail::CountFileCall(FileCall::WriteFile);
+    *done = 0;
+    bool shortWrite = false;
+    if (detail::Injected(Fault::Write, &shortWrite)) {
+        if (!shortWrite)
+            return false;
+        LARGE_INTEGER size;
+        if (!::GetFileSizeEx(H(h), &size))
+            return false;
+        LONGLONG room = size.QuadPart - static_cast<LONGLONG>(offset);
+        n = room <= 0 ? 0 : room < static_cast<LONGLONG>(n) ? static_cast<uint32_t>(room) : n;
+    }
+    OVERLAPPED at = {};
+    at.Offset = static_cast<DWORD>(offset);
+    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    DWORD put = 0;
+    BOOL ok = ::WriteFile(H(h), buffer, n, &put, &at);
+    *done = put;
+    if (ok)
+        detail::LoggedAt(h, offset, buffer, put);
+    return ok != 0;
+}
+
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
     detail::CountFileCall(FileCall::WriteFile);
     bool shortWrite = false;
