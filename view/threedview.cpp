@@ -208,7 +208,9 @@ void ThreeDView::RebuildSight() {
 }
 
 void ThreeDView::Redraw() {
-    InvalidateRect(Handle(), nullptr, TRUE);
+    // No erase first: the paint fills the whole view itself, so the class brush's pass was time lost (and a
+    // flash of black between the two).
+    InvalidateRect(Handle(), nullptr, FALSE);
     Update();
 }
 
