@@ -48,10 +48,11 @@ bool CloseHandle(Handle h);
 // Synchronous I/O at the current position. A short read means end of file; *done gets the count either way.
 bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done);
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done);
-// A read at `offset` in one call, counted and faulted as ReadFile. Where the current position ends up is not
-// defined (Windows moves it past the bytes read, POSIX leaves it): callers seek before their next transfer.
+// A read at `offset`, counted and faulted as ReadFile: one system call natively (pread); on Windows a seek and
+// a read, both inside the process under Wine. Where the current position ends up is not defined (Windows moves
+// it past the bytes read, POSIX leaves it): callers seek before their next transfer.
 bool ReadFileAt(Handle h, uint64_t offset, void *buffer, uint32_t n, uint32_t *done);
-// A write at `offset` in one call, counted, faulted and logged as WriteFile; the position afterwards is not
+// A write at `offset` in the same way, counted, faulted and logged as WriteFile; the position afterwards is not
 // defined either.
 bool WriteFileAt(Handle h, uint64_t offset, const void *buffer, uint32_t n, uint32_t *done);
 // Moves the file position; *position receives the new one.

@@ -79,15 +79,16 @@ bool ReadFileAt(Handle h, uint64_t offset, void *buffer, uint32_t n, uint32_t *d
     *done = 0;
     if (detail::Injected(Fault::Read))
         return false;
-    // On a handle opened for synchronous I/O the offset of an OVERLAPPED block is where the read starts.
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    // A seek and a plain read, not an OVERLAPPED offset: under Wine every I/O given an OVERLAPPED block costs a
+    // round trip to the server (for a completion port the file might have), the seek none.
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (offset > uint64_t(INT64_MAX) || !::SetFilePointerEx(H(h), at, nullptr, FILE_BEGIN))
+        return false;
     DWORD got = 0;
-    BOOL ok = ::ReadFile(H(h), buffer, n, &got, &at);
+    BOOL ok = ::ReadFile(H(h), buffer, n, &got, nullptr);
     *done = got;
-    // The end of the file is a short read, as for ReadFile.
-    return ok != 0 || ::GetLastError() == ERROR_HANDLE_EOF;
+    return ok != 0;
 }
 
 bool WriteFileAt(Handle h, uint64_t offset, const void *buffer, uint32_t n, uint32_t *done) {
@@ -103,11 +104,13 @@ bool WriteFileAt(Handle h, uint64_t offset, const void *buffer, uint32_t n, uint
         LONGLONG room = size.QuadPart - static_cast<LONGLONG>(offset);
         n = room <= 0 ? 0 : room < static_cast<LONGLONG>(n) ? static_cast<uint32_t>(room) : n;
     }
-    OVERLAPPED at = {};
-    at.Offset = static_cast<DWORD>(offset);
-    at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+    // A seek and a plain write, as for ReadFileAt.
+    LARGE_INTEGER at;
+    at.QuadPart = static_cast<LONGLONG>(offset);
+    if (offset > uint64_t(INT64_MAX) || !::SetFilePointerEx(H(h), at, nullptr, FILE_BEGIN))
+        return false;
     DWORD put = 0;
-    BOOL ok = ::WriteFile(H(h), buffer, n, &put, &at);
+    BOOL ok = ::WriteFile(H(h), buffer, n, &put, nullptr);
     *done = put;
     if (ok)
         detail::LoggedAt(h, offset, buffer, put);
