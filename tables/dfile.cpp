@@ -93,6 +93,7 @@ int64_t DFile::Truncate(int64_t position) {
     Seek(position, os::kBegin);
     if (!os::SetEndOfFile(handle.Get()))
         ThrowIOFailure();
+    NoteSize(position);
     return Size();
 }
 
@@ -136,6 +137,8 @@ template <class Hold> bool DFile::TakeRange(int64_t offset, uint32_t length, Ran
         bool ownRange = !unreleased.empty() && !ReleaseUnreleased(at, count);
         if (os::LockFile(handle.Get(), low, high, count, 0)) {
             ++lockCount;
+            if (Whole({low, high, count}))
+                ++wholeLocks;
             *range = {low, high, count};
             return true;
         }
@@ -206,6 +209,9 @@ bool DFile::LockExact(int64_t offset, uint32_t length, ScopedFileLock *lock) {
 }
 
 void DFile::ReleaseRange(const Range &r) {
+    // Once the whole file is no longer held, another process may change its size.
+    if (Whole(r) && --wholeLocks == 0)
+        lockedSize = -1;
     os::Handle h = handle.Get();
     if (os::UnlockFile(h, r.offsetLow, r.offsetHigh, r.length, 0)) {
         --lockCount;

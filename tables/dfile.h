@@ -74,8 +74,7 @@ class DFile {
         uint32_t done = 0;
         return os::ReadFile(handle.Get(), buffer, n, &done) ? done : ReadOn(buffer, n, done);
     }
-    // The same read at `offset`, in one call; the position afterwards is undefined (seek before the next Read
-    // or Write).
+    // The same read at `offset`; the position afterwards is undefined (seek before the next Read or Write).
     uint32_t ReadAt(uint64_t offset, void *buffer, uint32_t n) {
         uint32_t done = 0;
         return os::ReadFileAt(handle.Get(), offset, buffer, n, &done) ? done : ReadAtOn(offset, buffer, n, done);
@@ -91,7 +90,7 @@ class DFile {
         uint32_t done = 0;
         return os::WriteFile(handle.Get(), buffer, n, &done) ? done : WriteOn(buffer, n, done);
     }
-    // The same writes at `offset`, in one call; the position afterwards is undefined.
+    // The same writes at `offset`; the position afterwards is undefined.
     uint32_t WriteAt(uint64_t offset, const void *buffer, uint32_t n) {
         ForgetSize();
         return WriteInsideAt(offset, buffer, n);
@@ -110,14 +109,17 @@ class DFile {
         return os::SetFilePointer(handle.Get(), position, origin, &reached) ? static_cast<int64_t>(reached) : Failed();
     }
     int64_t Position() { return Seek(0, os::kCurrent); }
-    // The file size, or -1 (after the debug hook). A file opened sharing nothing answers from the size last
-    // learnt or made here while no write or end-of-file change has come since (see `knownSize`).
+    // The file size, or -1 (after the debug hook). A file opened sharing nothing (see `knownSize`), or one this
+    // object holds a whole-file lock of (see `lockedSize`), answers from the size last learnt or made here while
+    // no write or end-of-file change has come since.
     int64_t Size() {
         if (knownSize) {
             int64_t known = knownSize->load(std::memory_order_relaxed);
             if (known >= 0)
                 return known;
         }
+        if (wholeLocks > 0 && lockedSize >= 0)
+            return lockedSize;
         uint64_t size = 0;
         if (!os::GetFileSize(handle.Get(), &size))
             return Failed();
@@ -125,10 +127,12 @@ class DFile {
         return static_cast<int64_t>(size);
     }
     // Said by a caller that has just made the file `size` bytes long (a write of its own at the end), so that a
-    // file opened sharing nothing need not be asked. Nothing for a shared file.
+    // file whose size is known need not be asked. Nothing for a shared file not locked whole.
     void NoteSize(int64_t size) {
         if (knownSize)
             knownSize->store(size, std::memory_order_relaxed);
+        if (wholeLocks > 0)
+            lockedSize = size;
     }
     // Ends the file at `position` (shorter or longer) and returns the new size. Throws if that fails.
     int64_t Truncate(int64_t position);
@@ -178,6 +182,7 @@ class DFile {
     struct Range {
         uint32_t offsetLow, offsetHigh, length;
     };
+    static bool Whole(const Range &r) { return r.offsetLow == 0 && r.offsetHigh == 0 && r.length == 0xFFFFFFFFu; }
     // Read and Write after a first transfer that failed having moved `done` bytes: waits out other processes'
     // locks, throws on any other failure.
     uint32_t ReadOn(void *buffer, uint32_t n, uint32_t done);
@@ -189,6 +194,7 @@ class DFile {
     void ForgetSize() {
         if (knownSize)
             knownSize->store(-1, std::memory_order_relaxed);
+        lockedSize = -1;
     }
     // Takes the lock (every step but the holder's making): `hold` enters the section for each attempt and, on
     // success, keeps it entered; false after the debug box.
@@ -205,6 +211,10 @@ class DFile {
     // opening can change such a file, so only this object and the duplicates of its handle (which share this
     // value) do: every write or end-of-file change through them forgets it first. Null for a shared file.
     std::shared_ptr<std::atomic<int64_t>> knownSize;
+    // The same while this object holds a lock of the whole file (`wholeLocks` of them): every other process waits
+    // for it before it may change the size. Forgotten with the last such lock.
+    int64_t lockedSize = -1;
+    uint32_t wholeLocks = 0;
     string path;
     string displayName;
     AHandle handle;

@@ -5,7 +5,6 @@
 
 #include "appframe/vtfile/fileexceptions.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -33,44 +32,18 @@ bool DTable::IndexesCollection::IndexFile::ReadPage(uint32_t page, void *buffer)
     return got > 0;
 }
 
-int64_t DTable::IndexesCollection::IndexFile::HeldSize() {
-    if (nesting == 0)
-        return dfile->Size();
-    // Only this process changes the size while it holds the lock; a write not accounted for asks again.
-    if (heldSize < 0 || sizeWrites != dfile->Writes()) {
-        heldSize = dfile->Size();
-        sizeWrites = dfile->Writes();
-    }
-    return heldSize;
-}
-
-void DTable::IndexesCollection::IndexFile::Wrote(uint64_t writesBefore, int64_t end) {
-    if (nesting == 0 || heldSize < 0 || sizeWrites != writesBefore || dfile->Writes() != writesBefore + 1)
-        return;
-    heldSize = std::max(heldSize, end);
-    sizeWrites = writesBefore + 1;
-}
-
-int64_t DTable::IndexesCollection::IndexFile::TruncateTo(int64_t end) {
-    int64_t size = dfile->Truncate(end);
-    if (nesting > 0) {
-        heldSize = size;
-        sizeWrites = dfile->Writes();
-    }
-    return size;
-}
-
 bool DTable::IndexesCollection::IndexFile::WritePage(uint32_t page, const void *buffer) {
     uint64_t at = PagePosition(page);
-    int64_t size = HeldSize();
+    // While the lock is held the file knows its size (DFile::Size): no query for every page.
+    int64_t size = dfile->Size();
     // Never a hole: a tree page lies inside the file or is the page just appended.
     if (page == 0 || page >= params.pageCount || size < 0 || at > uint64_t(size) || at > uint64_t(INT64_MAX))
         return false;
     // Whatever a failed or short write left in the file is read from it again.
     cache.Drop(page);
-    uint64_t before = dfile->Writes();
-    uint32_t written = dfile->WriteAt(at, buffer, pageSize);
-    Wrote(before, static_cast<int64_t>(at + written));
+    // A page inside the file (every page but one just appended) leaves the size as it was.
+    uint32_t written = at + pageSize <= uint64_t(size) ? dfile->WriteInsideAt(at, buffer, pageSize)
+                                                       : dfile->WriteAt(at, buffer, pageSize);
     if (written == pageSize && nesting > 0)
         cache.Put(page, buffer);
     return written > 0;
@@ -129,7 +102,7 @@ bool DTable::IndexesCollection::IndexFile::Reserved(uint32_t page) const {
 }
 
 void DTable::IndexesCollection::IndexFile::CheckForWriting() {
-    int64_t size = HeldSize();
+    int64_t size = dfile->Size();
     // A file shorter than its count, or ending inside a page, has lost pages the trees may name.
     if (size < 0 || PagePosition(params.pageCount) > uint64_t(size) || uint64_t(size) % pageSize != 0)
         Corrupted();
@@ -137,7 +110,7 @@ void DTable::IndexesCollection::IndexFile::CheckForWriting() {
 }
 
 uint32_t DTable::IndexesCollection::IndexFile::AllocatePage(PageFrame *frame) {
-    int64_t size = HeldSize();
+    int64_t size = dfile->Size();
     if (size < 0)
         Corrupted();
     uint32_t page;
@@ -150,7 +123,7 @@ uint32_t DTable::IndexesCollection::IndexFile::AllocatePage(PageFrame *frame) {
         // A page already past the count (an allocation cut short before its count was written) is reused.
         uint64_t end = PagePosition(page + 1);
         if (end > uint64_t(size))
-            TruncateTo(static_cast<int64_t>(end));
+            dfile->Truncate(static_cast<int64_t>(end));
     } else {
         // Never a page the list cannot vouch for: a damaged list stops the writer here.
         uint32_t next;
@@ -168,9 +141,9 @@ void DTable::IndexesCollection::IndexFile::FreePage(uint32_t page) {
         return;
     if (page == params.pageCount - 1) {
         // Pages past the count go with it.
-        int64_t size = HeldSize();
+        int64_t size = dfile->Size();
         if (size >= 0 && PagePosition(page) < uint64_t(size))
-            TruncateTo(static_cast<int64_t>(PagePosition(page)));
+            dfile->Truncate(static_cast<int64_t>(PagePosition(page)));
         cache.Drop(page);
         params.pageCount -= 1;
     } else {
@@ -192,7 +165,6 @@ bool DTable::IndexesCollection::IndexFile::Lock(bool write) {
     }
     nesting = 1;
     forWriting = write;
-    heldSize = -1;
     KX_Params fresh;
     // The parameters and the maintenance mark after them in one read; a file that ends after the parameters
     // has no mark.

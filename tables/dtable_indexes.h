@@ -115,11 +115,6 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         // After the outermost lock's read of `block`: keeps the pages (and the epoch) if nothing changed since this
         // process last held the lock, else forgets them.
         void KeepOrForget(const uint8_t *block);
-        // The file's size: while the lock is held, as this process last set or saw it (asked again after any
-        // write not accounted for); Wrote accounts for the one write since `writesBefore`, ending at `end`.
-        int64_t HeldSize();
-        void Wrote(uint64_t writesBefore, int64_t end);
-        int64_t TruncateTo(int64_t end);
         // Before the outermost unlock: what the next lock compares with.
         void Remember();
         void ForgetAll();
@@ -144,8 +139,6 @@ class DTable::IndexesCollection : public Table::IndexesCollection {
         uint8_t fileBlock[sizeof(KX_Params) + 4] = {};
         bool known = false;
         uint64_t tableWrites = 0, fileWrites = 0;
-        int64_t heldSize = -1;
-        uint64_t sizeWrites = 0;
     };
 
     class Index;

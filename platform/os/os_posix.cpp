@@ -189,39 +189,21 @@ bool CloseHandle(Handle h) {
     return true;
 }
 
-bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
-    detail::CountFileCall(FileCall::ReadFile);
-    if (detail::Injected(Fault::Read)) {
-        *done = 0;
-        return false;
-    }
-    uint32_t total = 0;
-    while (total < n) {
-        ssize_t r = ::read(Fd(h), static_cast<char *>(buffer) + total, n - total);
-        if (r < 0 && errno == EINTR)
-            continue;
-        if (r < 0) {
-            *done = total;
-            return FailErrno();
-        }
-        if (r == 0)
-            break;
-        total += static_cast<uint32_t>(r);
-    }
-    *done = total;
-    return true;
-}
+namespace {
 
-bool ReadFileAt(Handle h, uint64_t offset, void *buffer, uint32_t n, uint32_t *done) {
+// The transfers of ReadFile and WriteFile, at the current position or, given `at`, at *at (pread, pwrite).
+bool ReadAll(Handle h, void *buffer, uint32_t n, const uint64_t *at, uint32_t *done) {
     detail::CountFileCall(FileCall::ReadFile);
     *done = 0;
     if (detail::Injected(Fault::Read))
         return false;
-    if (offset > uint64_t(INT64_MAX) - n)
+    if (at && *at > uint64_t(INT64_MAX) - n)
         return Fail(error::NegativeSeek);
     uint32_t total = 0;
     while (total < n) {
-        ssize_t r = ::pread(Fd(h), static_cast<char *>(buffer) + total, n - total, static_cast<off_t>(offset + total));
+        char *into = static_cast<char *>(buffer) + total;
+        ssize_t r =
+            at ? ::pread(Fd(h), into, n - total, static_cast<off_t>(*at + total)) : ::read(Fd(h), into, n - total);
         if (r < 0 && errno == EINTR)
             continue;
         if (r < 0) {
@@ -229,15 +211,15 @@ bool ReadFileAt(Handle h, uint64_t offset, void *buffer, uint32_t n, uint32_t *d
             return FailErrno();
         }
         total += static_cast<uint32_t>(r);
-        // A file gives less only at its end: no second call to learn that.
-        if (r == 0 || total < n)
+        // A file gives less only at its end: a read at a place needs no second call to learn that.
+        if (r == 0 || (at && total < n))
             break;
     }
     *done = total;
     return true;
 }
 
-bool WriteFileAt(Handle h, uint64_t offset, const void *buffer, uint32_t n, uint32_t *done) {
+bool WriteAll(Handle h, const void *buffer, uint32_t n, const uint64_t *at, uint32_t *done) {
     detail::CountFileCall(FileCall::WriteFile);
     *done = 0;
     bool shortWrite = false;
@@ -245,45 +227,18 @@ bool WriteFileAt(Handle h, uint64_t offset, const void *buffer, uint32_t n, uint
         if (!shortWrite)
             return false;
         struct stat st;
-        if (::fstat(Fd(h), &st) != 0)
-            return FailErrno();
-        n = uint64_t(st.st_size) <= offset ? 0 : static_cast<uint32_t>(std::min<uint64_t>(n, st.st_size - offset));
-    }
-    if (offset > uint64_t(INT64_MAX) - n)
-        return Fail(error::NegativeSeek);
-    uint32_t total = 0;
-    while (total < n) {
-        ssize_t w =
-            ::pwrite(Fd(h), static_cast<const char *>(buffer) + total, n - total, static_cast<off_t>(offset + total));
-        if (w < 0 && errno == EINTR)
-            continue;
-        if (w <= 0) {
-            *done = total;
-            return w < 0 ? FailErrno() : Fail(error::DiskFull);
-        }
-        total += static_cast<uint32_t>(w);
-    }
-    *done = total;
-    detail::LoggedAt(h, offset, buffer, total);
-    return true;
-}
-
-bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
-    detail::CountFileCall(FileCall::WriteFile);
-    bool shortWrite = false;
-    if (detail::Injected(Fault::Write, &shortWrite)) {
-        *done = 0;
-        if (!shortWrite)
-            return false;
-        struct stat st;
-        off_t here = ::lseek(Fd(h), 0, SEEK_CUR);
+        off_t here = at ? static_cast<off_t>(*at) : ::lseek(Fd(h), 0, SEEK_CUR);
         if (here < 0 || ::fstat(Fd(h), &st) != 0)
             return FailErrno();
         n = st.st_size <= here ? 0 : static_cast<uint32_t>(std::min<uint64_t>(n, uint64_t(st.st_size - here)));
     }
+    if (at && *at > uint64_t(INT64_MAX) - n)
+        return Fail(error::NegativeSeek);
     uint32_t total = 0;
     while (total < n) {
-        ssize_t w = ::write(Fd(h), static_cast<const char *>(buffer) + total, n - total);
+        const char *from = static_cast<const char *>(buffer) + total;
+        ssize_t w =
+            at ? ::pwrite(Fd(h), from, n - total, static_cast<off_t>(*at + total)) : ::write(Fd(h), from, n - total);
         if (w < 0 && errno == EINTR)
             continue;
         if (w <= 0) {
@@ -293,8 +248,27 @@ bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
         total += static_cast<uint32_t>(w);
     }
     *done = total;
-    detail::Logged(LoggedWrite::Write, h, buffer, total);
+    if (at)
+        detail::LoggedAt(h, *at, buffer, total);
+    else
+        detail::Logged(LoggedWrite::Write, h, buffer, total);
     return true;
+}
+
+} // namespace
+
+bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) { return ReadAll(h, buffer, n, nullptr, done); }
+
+bool ReadFileAt(Handle h, uint64_t offset, void *buffer, uint32_t n, uint32_t *done) {
+    return ReadAll(h, buffer, n, &offset, done);
+}
+
+bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
+    return WriteAll(h, buffer, n, nullptr, done);
+}
+
+bool WriteFileAt(Handle h, uint64_t offset, const void *buffer, uint32_t n, uint32_t *done) {
+    return WriteAll(h, buffer, n, &offset, done);
 }
 
 bool SetFilePointer(Handle h, int64_t distance, int origin, uint64_t *position) {

@@ -74,47 +74,21 @@ bool ReadFile(Handle h, void *buffer, uint32_t n, uint32_t *done) {
     return ok != 0;
 }
 
-bool ReadFileAt(Handle h, uint64_t offset, void *buffer, uint32_t n, uint32_t *done) {
-    detail::CountFileCall(FileCall::ReadFile);
+// A seek and the plain transfer, not an OVERLAPPED offset: under Wine every I/O given an OVERLAPPED block costs a
+// round trip to the server (for a completion port the file might have), the seek none.
+static bool SeekTo(Handle h, uint64_t offset, uint32_t *done) {
     *done = 0;
-    if (detail::Injected(Fault::Read))
-        return false;
-    // A seek and a plain read, not an OVERLAPPED offset: under Wine every I/O given an OVERLAPPED block costs a
-    // round trip to the server (for a completion port the file might have), the seek none.
     LARGE_INTEGER at;
     at.QuadPart = static_cast<LONGLONG>(offset);
-    if (offset > uint64_t(INT64_MAX) || !::SetFilePointerEx(H(h), at, nullptr, FILE_BEGIN))
-        return false;
-    DWORD got = 0;
-    BOOL ok = ::ReadFile(H(h), buffer, n, &got, nullptr);
-    *done = got;
-    return ok != 0;
+    return offset <= uint64_t(INT64_MAX) && ::SetFilePointerEx(H(h), at, nullptr, FILE_BEGIN);
+}
+
+bool ReadFileAt(Handle h, uint64_t offset, void *buffer, uint32_t n, uint32_t *done) {
+    return SeekTo(h, offset, done) && ReadFile(h, buffer, n, done);
 }
 
 bool WriteFileAt(Handle h, uint64_t offset, const void *buffer, uint32_t n, uint32_t *done) {
-    detail::CountFileCall(FileCall::WriteFile);
-    *done = 0;
-    bool shortWrite = false;
-    if (detail::Injected(Fault::Write, &shortWrite)) {
-        if (!shortWrite)
-            return false;
-        LARGE_INTEGER size;
-        if (!::GetFileSizeEx(H(h), &size))
-            return false;
-        LONGLONG room = size.QuadPart - static_cast<LONGLONG>(offset);
-        n = room <= 0 ? 0 : room < static_cast<LONGLONG>(n) ? static_cast<uint32_t>(room) : n;
-    }
-    // A seek and a plain write, as for ReadFileAt.
-    LARGE_INTEGER at;
-    at.QuadPart = static_cast<LONGLONG>(offset);
-    if (offset > uint64_t(INT64_MAX) || !::SetFilePointerEx(H(h), at, nullptr, FILE_BEGIN))
-        return false;
-    DWORD put = 0;
-    BOOL ok = ::WriteFile(H(h), buffer, n, &put, nullptr);
-    *done = put;
-    if (ok)
-        detail::LoggedAt(h, offset, buffer, put);
-    return ok != 0;
+    return SeekTo(h, offset, done) && WriteFile(h, buffer, n, done);
 }
 
 bool WriteFile(Handle h, const void *buffer, uint32_t n, uint32_t *done) {
