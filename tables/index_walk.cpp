@@ -78,7 +78,8 @@ uint32_t IndexWalk::Descend(DirectoryFrame &dir, uint64_t p, uint64_t base, Leaf
 }
 
 uint32_t IndexWalk::ItemAt(DirectoryFrame &root, uint64_t p) {
-    std::vector<uint32_t> one;
+    // A step of the record-by-record walk: no vector made for each.
+    one.clear();
     return ItemsAt(root, p, 1, one) ? one[0] : kx::kNoItem;
 }
 

@@ -48,4 +48,5 @@ class IndexWalk {
     int64_t rowAt = -1;
     uint32_t rowItem = 0;
     std::vector<uint8_t> row;
+    std::vector<uint32_t> one; // ItemAt's item
 };
