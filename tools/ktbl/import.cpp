@@ -150,15 +150,15 @@ class RowConverter {
 
   private:
     bool Recoded(const std::string &text, std::string *problem) {
-        if (!Recode(text, from, from, &recoded)) {
+        if (Recode(text, from, to, &recoded))
+            return true;
+        // Which side refused it: the text read, or the table's encoding.
+        std::string checked;
+        if (!Recode(text, from, from, &checked))
             *problem = std::string("is not valid ") + EncodingName(from) + " text (--encoding)";
-            return false;
-        }
-        if (!Recode(text, from, to, &recoded)) {
+        else
             *problem = std::string("holds characters that ") + EncodingName(to) + " cannot write";
-            return false;
-        }
-        return true;
+        return false;
     }
 
     const ImportOptions &o;
