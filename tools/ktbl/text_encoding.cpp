@@ -1,5 +1,7 @@
 #include "tools/ktbl/text_encoding.h"
 
+#include "platform/os/text_code.h"
+
 #include <algorithm>
 #include <cctype>
 
@@ -59,7 +61,8 @@ bool Recode(const std::string &text, Encoding from, Encoding to, std::string *ou
         *out = text;
         return true;
     }
-    return RecodeBetween(text, from, to, out);
+    auto code = [](Encoding e) { return e == Encoding::Utf8 ? os::TextCode::Utf8 : os::TextCode::Windows1252; };
+    return os::RecodeText(text, code(from), code(to), out);
 }
 
 } // namespace ktbltool

@@ -1,7 +1,7 @@
 #pragma once
 // Text encodings of imported files. A table's text field holds bytes, not characters: the Windows program shows
-// them in the system's ANSI code page (Windows-1252 on Western systems). Conversions use iconv natively and the
-// Windows API in ktbl.exe (text_encoding_iconv.cpp or text_encoding_win32.cpp, chosen by the build).
+// them in the system's ANSI code page (Windows-1252 on Western systems). Conversions are the OS layer's
+// (os::RecodeText).
 #include <string>
 
 namespace ktbltool {
@@ -20,8 +20,5 @@ const char *EncodingName(Encoding encoding);
 // when `text` holds bytes that are not valid in `from`, or characters that `to` cannot write; Bytes on either side
 // takes and gives the bytes unchecked.
 bool Recode(const std::string &text, Encoding from, Encoding to, std::string *out);
-
-// The platform's conversion, neither side Bytes (same contract as Recode); UTF-8 to UTF-8 checks the text.
-bool RecodeBetween(const std::string &text, Encoding from, Encoding to, std::string *out);
 
 } // namespace ktbltool

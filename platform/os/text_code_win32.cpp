@@ -1,19 +1,19 @@
-// The conversions of text_encoding.h with the Windows API (ktbl.exe): through UTF-16, refusing invalid bytes and
-// characters the target code page lacks (no best-fit stand-ins).
-#include "tools/ktbl/text_encoding.h"
+// RecodeText with the Windows API: through UTF-16, refusing invalid bytes and characters the target code page
+// lacks (no best-fit stand-ins).
+#include "platform/os/text_code.h"
 
 #include <windows.h>
 
 #include <vector>
 
-namespace ktbltool {
+namespace os {
 namespace {
 
-UINT CodePage(Encoding encoding) { return encoding == Encoding::Utf8 ? CP_UTF8 : 1252; }
+UINT CodePage(TextCode code) { return code == TextCode::Utf8 ? CP_UTF8 : 1252; }
 
 } // namespace
 
-bool RecodeBetween(const std::string &text, Encoding from, Encoding to, std::string *out) {
+bool RecodeText(const std::string &text, TextCode from, TextCode to, std::string *out) {
     if (text.empty()) {
         out->clear();
         return true;
@@ -40,4 +40,4 @@ bool RecodeBetween(const std::string &text, Encoding from, Encoding to, std::str
     return true;
 }
 
-} // namespace ktbltool
+} // namespace os

@@ -1,13 +1,18 @@
-// The conversions of text_encoding.h with iconv (the C library's, on the native target).
-#include "tools/ktbl/text_encoding.h"
+// RecodeText with iconv (the C library's).
+#include "platform/os/text_code.h"
 
 #include <cerrno>
 #include <iconv.h>
 
-namespace ktbltool {
+namespace os {
+namespace {
 
-bool RecodeBetween(const std::string &text, Encoding from, Encoding to, std::string *out) {
-    iconv_t cd = iconv_open(EncodingName(to), EncodingName(from));
+const char *IconvName(TextCode code) { return code == TextCode::Utf8 ? "UTF-8" : "WINDOWS-1252"; }
+
+} // namespace
+
+bool RecodeText(const std::string &text, TextCode from, TextCode to, std::string *out) {
+    iconv_t cd = iconv_open(IconvName(to), IconvName(from));
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
     std::string result;
@@ -30,4 +35,4 @@ bool RecodeBetween(const std::string &text, Encoding from, Encoding to, std::str
     return ok;
 }
 
-} // namespace ktbltool
+} // namespace os
