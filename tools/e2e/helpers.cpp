@@ -1,5 +1,7 @@
 #include "tools/e2e/helpers.h"
 
+#include "foundation/testwindows.h"
+
 #include "view/viewmessages.h"
 
 #include <cstdio>
@@ -85,5 +87,18 @@ void SaveScreen(const std::string &path, const RECT *area) {
     DeleteDC(mem);
     ReleaseDC(nullptr, screen);
 }
+
+namespace {
+void ClickAt(POINT p, Session::Button down, Session::Button up) {
+    PlacePointer(p);
+    Session::Mouse(p, down);
+    Sleep(30);
+    Session::Mouse(p, up);
+}
+} // namespace
+
+void LeftClickAt(POINT p) { ClickAt(p, Session::Button::Down, Session::Button::Up); }
+
+void RightClickAt(POINT p) { ClickAt(p, Session::Button::RightDown, Session::Button::RightUp); }
 
 } // namespace e2e

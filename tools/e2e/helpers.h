@@ -18,6 +18,10 @@ std::string ExactName(const std::string &path);
 bool AwaitOsd(Session &s, unsigned modes);
 // Waits until the splash is over (the panels show as text).
 bool AwaitSplashEnd(Session &s);
+// A click of the left or right button at the screen point `p`, once the pointer holds still there (a press
+// before it settles can meet the desktop's replay of its previous place, and be lost).
+void LeftClickAt(POINT p);
+void RightClickAt(POINT p);
 // The screen, or the part `area` of it, as a 24-bit BMP file.
 void SaveScreen(const std::string &path, const RECT *area = nullptr);
 // Closes the main window and checks that the program ends without asking.

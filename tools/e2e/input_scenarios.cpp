@@ -1,6 +1,5 @@
 #include "tools/e2e/input_scenarios.h"
 
-#include "foundation/testwindows.h"
 #include "tools/e2e/helpers.h"
 #include "tools/e2e/session.h"
 #include "view/viewmessages.h"
@@ -264,9 +263,7 @@ void KeyHintAfterDialogs(const std::string &exe, const std::string &) {
             RECT button{};
             GetWindowRect(GetDlgItem(dialog, IDCANCEL), &button);
             const POINT on{(button.left + button.right) / 2, (button.top + button.bottom) / 2};
-            PlacePointer(on); // a press before the pointer settles can be lost
-            Session::Mouse(on, Session::Button::Down);
-            Session::Mouse(on, Session::Button::Up);
+            LeftClickAt(on);
         }
         Check(Await([&] { return !IsWindow(dialog); }, how + " to close the dialog"), how + " closes it");
         Check(Await([&] { return PixelHash(view, &hint) == defaultHint; }, "the default hint after " + how),

@@ -36,20 +36,6 @@ POINT CenterOf(HWND window) {
     return POINT{r.left + (r.right - r.left) / 2, r.top + (r.bottom - r.top) / 2};
 }
 
-void LeftClickAt(POINT p) {
-    MoveTo(p);
-    Session::Mouse(p, Session::Button::Down);
-    Sleep(30);
-    Session::Mouse(p, Session::Button::Up);
-}
-
-void RightClickAt(POINT p) {
-    MoveTo(p);
-    Session::Mouse(p, Session::Button::RightDown);
-    Sleep(30);
-    Session::Mouse(p, Session::Button::RightUp);
-}
-
 void Sync(Session &s);
 
 // A visible pane of the program: a dialog window with this caption.

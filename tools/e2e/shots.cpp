@@ -105,8 +105,7 @@ void Shot(const std::string &exe, const std::string &file, const std::string &ou
             GetClientRect(view, &client);
             POINT at{client.right * 3 / 4, client.bottom / 10};
             ClientToScreen(view, &at);
-            Session::Mouse(at, Session::Button::RightDown);
-            Session::Mouse(at, Session::Button::RightUp);
+            RightClickAt(at);
             continue;
         }
         const size_t star = step.find('*');
