@@ -166,18 +166,22 @@ template <class Takes> void Store200RecordsOneByOneAtEveryFault(FaultLoops &f, T
     }
 }
 
-// Between them the five take every kind.
+// Between them the five take every kind: the second takes whatever the other four leave (short writes, ends of
+// file, deletions, renames, flushes; any kind added later).
+bool OpenReadOrWrite(const Kind &k) {
+    return k.kind == os::Fault::Open || k.kind == os::Fault::Read || k.kind == os::Fault::Write;
+}
+bool LockOrUnlock(const Kind &k) {
+    return k.kind == os::Fault::Unlock ||
+           (k.kind == os::Fault::Lock && (k.code == os::error::AccessDenied || k.code == os::error::LockViolation));
+}
+
 TEST_F(FaultLoops, Storing200RecordsOneByOneAtOpensReadsAndWrites) {
-    Store200RecordsOneByOneAtEveryFault(*this, [](const Kind &k) {
-        return k.kind == os::Fault::Open || k.kind == os::Fault::Read || k.kind == os::Fault::Write;
-    });
+    Store200RecordsOneByOneAtEveryFault(*this, OpenReadOrWrite);
 }
 
 TEST_F(FaultLoops, Storing200RecordsOneByOneAtShortWritesAndTheOtherCalls) {
-    Store200RecordsOneByOneAtEveryFault(*this, [](const Kind &k) {
-        return k.kind == os::Fault::ShortWrite || k.kind == os::Fault::SetEnd || k.kind == os::Fault::Delete ||
-               k.kind == os::Fault::Rename || k.kind == os::Fault::Flush;
-    });
+    Store200RecordsOneByOneAtEveryFault(*this, [](const Kind &k) { return !OpenReadOrWrite(k) && !LockOrUnlock(k); });
 }
 
 TEST_F(FaultLoops, Storing200RecordsOneByOneAtRefusedLocks) {

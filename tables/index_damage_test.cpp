@@ -18,6 +18,8 @@ namespace {
 using index_testing::KeyedTable;
 using kx_damage::Damage;
 using table_testing::ReadBytes;
+using table_testing::Set;
+using table_testing::Text;
 using table_testing::WriteBytes;
 
 constexpr int32_t kRows = 300;
@@ -61,7 +63,7 @@ std::vector<long> Walk(Table &table, uint32_t ordinal) {
     std::vector<long> keys;
     iref<Table::Index> index = table.Indexes()->Item(ordinal);
     for (iref<Table::Record> r = index->Records()->First(); r; r = r->Next())
-        keys.push_back(std::atol(r->Fields()->ItemById(1)->Text().c_str()));
+        keys.push_back(std::atol(Text(*r, 1).c_str()));
     return keys;
 }
 
@@ -74,8 +76,7 @@ std::vector<long> SortedKeys() {
 
 bool StoreNew(Table &table, int32_t key) {
     iref<Table::Record> r = table.Records()->Append();
-    return r->Fields()->ItemById(1)->SetText(std::to_string(key).c_str()) && r->Fields()->ItemById(2)->SetText("1") &&
-           r->Store();
+    return Set(*r, 1, std::to_string(key)) && Set(*r, 2, "1") && r->Store();
 }
 
 TEST(IndexDamage, TheCheckNamesItWritersAndReadersRefuseIt) {
@@ -146,7 +147,7 @@ TEST(IndexDamage, RangesAndLocatedCollectionsRefuseDamageTheyWalkThrough) {
     ASSERT_TRUE(sound.Restore(&swapped));
     Table &table = *sound.t.table;
     iref<Table::Record> low = table.Records()->Blank(), high = table.Records()->Blank();
-    ASSERT_TRUE(low->Fields()->ItemById(1)->SetText("1") && high->Fields()->ItemById(1)->SetText("300"));
+    ASSERT_TRUE(Set(*low, 1, "1") && Set(*high, 1, "300"));
     iref<Table::Index> range = table.Indexes()->ItemById(3)->Range(low.Get(), 1, high.Get(), 1);
     ASSERT_TRUE(range);
     EXPECT_THROW(
@@ -188,7 +189,7 @@ TEST(IndexDamage, TreesChangedBetweenStepsAreNoDamage) {
         if (steps % 7 == 3) {
             // The record two places on moves to the front.
             if (iref<Table::Record> ahead = byId->Records()->Item(byId->Records()->PositionOf(r.Get()) + 2)) {
-                ASSERT_TRUE(ahead->Fields()->ItemById(1)->SetText(std::to_string(fresh--).c_str()));
+                ASSERT_TRUE(Set(*ahead, 1, std::to_string(fresh--)));
                 ASSERT_TRUE(ahead->Store());
             }
         }

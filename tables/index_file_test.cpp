@@ -23,16 +23,6 @@ namespace {
 using namespace table_testing;
 using index_testing::KeyedTable;
 
-std::vector<uint8_t> ReadAll(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteAll(const std::string &path, const std::vector<uint8_t> &bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
 uint32_t U32(const std::vector<uint8_t> &bytes, size_t at) {
     uint32_t v = 0;
     std::memcpy(&v, bytes.data() + at, 4);
@@ -80,7 +70,7 @@ TEST(IndexFile, NewFileForTwoIndexes) {
     ASSERT_TRUE(file);
     EXPECT_FALSE(file->IsTemporary());
     file.reset();
-    std::vector<uint8_t> bytes = ReadAll(p.index);
+    std::vector<uint8_t> bytes = ReadBytes(p.index);
     ASSERT_EQ(bytes.size(), 6144u);
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(bytes.data())), "Vantor");
     EXPECT_EQ(std::string(reinterpret_cast<const char *>(bytes.data()) + 7), "Vantor Index File Format");
@@ -112,7 +102,7 @@ TEST(IndexFile, SmallPagesTakeThreeHeaderPages) {
     std::unique_ptr<DFile> file(CreateIndexFile(nullptr, p.temp.path.c_str(), 0, d.links, d.indexes, &params));
     ASSERT_TRUE(file);
     file.reset();
-    std::vector<uint8_t> bytes = ReadAll(p.index);
+    std::vector<uint8_t> bytes = ReadBytes(p.index);
     ASSERT_EQ(bytes.size(), 4u * 128);
     EXPECT_EQ(Params(bytes), (std::vector<uint32_t>{32, 7, 1, 128, 4, 4, 1, 3}));
     EXPECT_EQ(U32(bytes, 3 * 128 + 4), 5u);
@@ -139,23 +129,23 @@ TEST(IndexFile, CreationRefusesBadParametersAndKeepsAnExistingFile) {
     }
     EXPECT_EQ(CreateIndexFile(nullptr, p.temp.path.c_str(), 0, d.links, d.indexes, nullptr), nullptr);
 
-    WriteAll(p.index, {1, 2, 3});
+    WriteBytes(p.index, {1, 2, 3});
     KX_Params params = DefaultParams();
     EXPECT_EQ(CreateIndexFile(nullptr, p.temp.path.c_str(), 0, d.links, d.indexes, &params), nullptr);
     EXPECT_EQ(os::LastError(), os::error::FileExists);
-    EXPECT_EQ(ReadAll(p.index), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadBytes(p.index), (std::vector<uint8_t>{1, 2, 3}));
     // Replacing is for index files (a damaged one included): any other file stays the user's.
     EXPECT_EQ(CreateIndexFile(nullptr, p.temp.path.c_str(), ktbl::kNewIndexFile, d.links, d.indexes, &params), nullptr);
     EXPECT_EQ(os::LastError(), os::error::FileExists);
-    EXPECT_EQ(ReadAll(p.index), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_EQ(ReadBytes(p.index), (std::vector<uint8_t>{1, 2, 3}));
     std::vector<uint8_t> damaged = IndexFileHeader(params);
     damaged.resize(300, 7);
-    WriteAll(p.index, damaged);
+    WriteBytes(p.index, damaged);
     std::unique_ptr<DFile> replaced(
         CreateIndexFile(nullptr, p.temp.path.c_str(), ktbl::kNewIndexFile, d.links, d.indexes, &params));
     ASSERT_TRUE(replaced);
     replaced.reset();
-    EXPECT_EQ(ReadAll(p.index).size(), 4096u);
+    EXPECT_EQ(ReadBytes(p.index).size(), 4096u);
 }
 
 TEST(IndexFile, TemporaryFileGoesWhenClosed) {
@@ -206,7 +196,7 @@ TEST(IndexFile, OpeningValidatesInOrder) {
     Descriptors d({11, 12}, p.name);
     KX_Params params = DefaultParams();
     std::unique_ptr<DFile>(CreateIndexFile(nullptr, p.temp.path.c_str(), 0, d.links, d.indexes, &params));
-    const std::vector<uint8_t> good = ReadAll(p.index);
+    const std::vector<uint8_t> good = ReadBytes(p.index);
     struct Case {
         const char *what;
         size_t at;
@@ -232,7 +222,7 @@ TEST(IndexFile, OpeningValidatesInOrder) {
     for (const Case &c : cases) {
         std::vector<uint8_t> bytes = good;
         SetU32(bytes, c.at, c.value);
-        WriteAll(p.index, bytes);
+        WriteBytes(p.index, bytes);
         os::SetLastError(0);
         std::unique_ptr<DFile> file(OpenIndexFile(nullptr, p.temp.path.c_str(), 0, d.links, d.indexes));
         EXPECT_EQ(static_cast<bool>(file), c.opens) << c.what;
@@ -243,12 +233,12 @@ TEST(IndexFile, OpeningValidatesInOrder) {
     std::vector<uint8_t> swapped = good;
     SetU32(swapped, 2048 + 4, 12);
     SetU32(swapped, 4096 + 4, 11);
-    WriteAll(p.index, swapped);
+    WriteBytes(p.index, swapped);
     EXPECT_FALSE(std::unique_ptr<DFile>(OpenIndexFile(nullptr, p.temp.path.c_str(), 0, d.links, d.indexes)))
         << "ids in another order";
     EXPECT_EQ(os::LastError(), ktbl::kErrorIndexFileFormat);
     for (size_t size : {0, 100, 288, 2048, 2048 + 27}) {
-        WriteAll(p.index, std::vector<uint8_t>(good.begin(), good.begin() + size));
+        WriteBytes(p.index, std::vector<uint8_t>(good.begin(), good.begin() + size));
         EXPECT_FALSE(std::unique_ptr<DFile>(OpenIndexFile(nullptr, p.temp.path.c_str(), 0, d.links, d.indexes)))
             << "truncated to " << size;
         EXPECT_EQ(os::LastError(), ktbl::kErrorIndexFileFormat);
@@ -292,7 +282,7 @@ TEST(IndexFile, AllocatesFromTheEndAndFromTheFreeList) {
     EXPECT_EQ(f.Params().pageCount, 5u);
     ASSERT_TRUE(f.Unlock());
     EXPECT_FALSE(f.Unlock());
-    std::vector<uint8_t> bytes = ReadAll(t.IndexPath());
+    std::vector<uint8_t> bytes = ReadBytes(t.IndexPath());
     EXPECT_EQ(bytes.size(), 5u * 2048);
     EXPECT_EQ(U32(bytes, 272), 5u);
     // Pages handed out and never used belong to nothing; given back, the file is whole again.
@@ -302,7 +292,7 @@ TEST(IndexFile, AllocatesFromTheEndAndFromTheFreeList) {
     f.FreePage(3);
     f.FreePage(4);
     ASSERT_TRUE(f.Unlock());
-    bytes = ReadAll(t.IndexPath());
+    bytes = ReadBytes(t.IndexPath());
     kx_audit::Audit audit = kx_audit::Check(bytes);
     EXPECT_EQ(audit.error, "");
     EXPECT_EQ(audit.freePages, 2u);
@@ -355,17 +345,17 @@ TEST(IndexFile, NestedLockCachesTheParametersUntilTheLastUnlock) {
     EXPECT_EQ(f.Nesting(), 2u);
     EXPECT_EQ(f.AllocatePage(nullptr), 2u);
     ASSERT_TRUE(f.Unlock());
-    EXPECT_EQ(U32(ReadAll(t.IndexPath()), 272), 2u) << "written only by the last unlock";
+    EXPECT_EQ(U32(ReadBytes(t.IndexPath()), 272), 2u) << "written only by the last unlock";
     ASSERT_TRUE(f.Unlock());
-    EXPECT_EQ(U32(ReadAll(t.IndexPath()), 272), 3u);
+    EXPECT_EQ(U32(ReadBytes(t.IndexPath()), 272), 3u);
     EXPECT_FALSE(f.ParamsChanged());
 
     // Another writer's parameters are what the next outermost lock sees.
-    std::vector<uint8_t> bytes = ReadAll(t.IndexPath());
+    std::vector<uint8_t> bytes = ReadBytes(t.IndexPath());
     SetU32(bytes, 272, 9);
     SetU32(bytes, 276, 9);
     bytes.resize(9 * 2048);
-    WriteAll(t.IndexPath(), bytes);
+    WriteBytes(t.IndexPath(), bytes);
     ASSERT_TRUE(f.Lock(true));
     EXPECT_EQ(f.AllocatePage(nullptr), 9u);
     ASSERT_TRUE(f.Unlock());
@@ -426,7 +416,7 @@ TEST(IndexFile, ResetLeavesTheHeaderAndEmptyIndexHeaders) {
     EXPECT_EQ(t.File().Params().pageCount, 3u);
     EXPECT_EQ(t.File().AllocatePage(nullptr), 3u) << "the rebuild's pages follow the index header pages";
     ASSERT_TRUE(t.File().Unlock());
-    std::vector<uint8_t> bytes = ReadAll(t.IndexPath());
+    std::vector<uint8_t> bytes = ReadBytes(t.IndexPath());
     ASSERT_EQ(bytes.size(), 4u * 2048);
     EXPECT_EQ(Params(bytes), (std::vector<uint32_t>{32, 1, 1, 2048, 4, 4, 2, 1}));
     for (uint32_t i = 0; i < 2; ++i) {
@@ -473,9 +463,9 @@ TEST(OpenTable, IndexFileThatCannotBeUsedFollowsTheFlags) {
         ASSERT_TRUE(t.created);
         std::vector<uint8_t> damage(300, 7);
         if (c.damaged == 1)
-            std::copy_n(ReadAll(t.Index()).begin(), 256, damage.begin()); // the signature stays
+            std::copy_n(ReadBytes(t.Index()).begin(), 256, damage.begin()); // the signature stays
         if (c.damaged)
-            WriteAll(t.Index(), damage);
+            WriteBytes(t.Index(), damage);
         else
             os::RemoveFile(t.Index().c_str());
         BoxRecorder boxes;
@@ -498,7 +488,7 @@ TEST(OpenTable, IndexFileThatCannotBeUsedFollowsTheFlags) {
             EXPECT_EQ(table->Indexes()->Count(), c.creates ? 1u : 0u);
         }
         table = iref<Table>();
-        std::vector<uint8_t> bytes = ReadAll(t.Index());
+        std::vector<uint8_t> bytes = ReadBytes(t.Index());
         if (c.creates) {
             EXPECT_EQ(bytes.size(), 4096u);
             EXPECT_EQ(U32(bytes, 260), 1u) << "the table's structure version";
@@ -546,11 +536,11 @@ TEST(CreateTable, FailedIndexFileCreationRemovesTheTableFile) {
 
 TEST(CreateTable, ExistingIndexFileFailsTheCreationAndStaysUntouched) {
     IndexPaths p;
-    WriteAll(p.index, {9, 9});
+    WriteBytes(p.index, {9, 9});
     EXPECT_FALSE(CreateIndexedTable(p.temp.path));
     EXPECT_EQ(os::LastError(), 0x20010050u);
     EXPECT_FALSE(FileExists(p.temp.path.c_str()));
-    EXPECT_EQ(ReadAll(p.index), (std::vector<uint8_t>{9, 9}));
+    EXPECT_EQ(ReadBytes(p.index), (std::vector<uint8_t>{9, 9}));
 }
 
 } // namespace
@@ -598,7 +588,7 @@ TEST(IndexFileConcurrency, TwoProcessesSeeEachOthersAllocations) {
     std::sort(pages.begin(), pages.end());
     for (size_t i = 0; i < pages.size(); ++i)
         ASSERT_EQ(pages[i], 2 + i) << "every page once, none skipped";
-    EXPECT_EQ(ReadAll(t.Index()).size(), (2u + 2 * each) * 2048);
+    EXPECT_EQ(ReadBytes(t.Index()).size(), (2u + 2 * each) * 2048);
 }
 
 // While one process holds the lock the other waits for it, then allocates after the holder's page.

@@ -17,31 +17,14 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <fstream>
-#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
 
-using index_testing::KeyedTable;
-
-std::vector<uint8_t> FileBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-// Fields A and B (Integer); index "ByAB" (Unique, A then B) and "ByB" (B only).
-struct ModelTable : KeyedTable {
-    explicit ModelTable(uint32_t pageSize)
-        : KeyedTable({ktbl_testing::Field(1, "A", ktbl::kNumber, 4, ktbl::kNumberInteger),
-                      ktbl_testing::Field(2, "B", ktbl::kNumber, 4, ktbl::kNumberInteger)},
-                     {{1, "ByAB", 0, {0, 1}, ktbl::kIndexUnique}, {2, "ByB", 0, {1}}}) {
-        if (table)
-            Repage(pageSize);
-    }
-};
+using index_testing::PairTable;
+using table_testing::ReadBytes;
 
 struct Row {
     int a, b;
@@ -91,13 +74,9 @@ class Model {
     }
 };
 
-bool SetKey(Table::Record &r, int a, int b) {
-    return table_testing::Set(r, 1, std::to_string(a)) && table_testing::Set(r, 2, std::to_string(b));
-}
-
 // Runs `steps` random steps; stops at the first disagreement (the caller's trace names the seed).
 void RunModel(uint32_t seed, int steps) {
-    ModelTable t(128);
+    PairTable t(128);
     ASSERT_TRUE(t.table);
     ASSERT_EQ(t.File().PageSize(), 128u);
     Table::RecordsCollection *records = t.table->Records();
@@ -119,7 +98,7 @@ void RunModel(uint32_t seed, int steps) {
         std::string what = "op " + std::to_string(op) + " key " + std::to_string(a) + "," + std::to_string(b);
         if (op < 40 || n == 0) { // append
             iref<Table::Record> r = records->Append();
-            ASSERT_TRUE(SetKey(*r, a, b));
+            ASSERT_TRUE(index_testing::SetPair(*r, a, b));
             bool expected = !model.KeyTaken(a, b);
             ASSERT_EQ(r->Store(), expected) << "append " << a << "," << b;
             if (expected)
@@ -129,7 +108,7 @@ void RunModel(uint32_t seed, int steps) {
         } else if (op < 50) { // insert before a stored row
             int at = 1 + pick(n);
             iref<Table::Record> r = records->Insert(static_cast<uint32_t>(at));
-            ASSERT_TRUE(SetKey(*r, a, b));
+            ASSERT_TRUE(index_testing::SetPair(*r, a, b));
             bool expected = !model.KeyTaken(a, b);
             ASSERT_EQ(r->Store(), expected) << "insert at " << at;
             if (expected)
@@ -141,7 +120,7 @@ void RunModel(uint32_t seed, int steps) {
             ASSERT_TRUE(r);
             if (pick(4) == 0)
                 a = model.rows[at].a; // only B changes: a small move in ByB
-            ASSERT_TRUE(SetKey(*r, a, b));
+            ASSERT_TRUE(index_testing::SetPair(*r, a, b));
             bool expected = !model.KeyTaken(a, b, static_cast<size_t>(at));
             ASSERT_EQ(r->Store(), expected) << "store row " << at + 1;
             if (expected) {
@@ -168,7 +147,7 @@ void RunModel(uint32_t seed, int steps) {
         SCOPED_TRACE(what);
         ASSERT_NO_THROW(t.table->Indexes()->Check());
         ASSERT_EQ(records->Count(), model.rows.size());
-        kx_audit::Audit audit = kx_audit::Check(FileBytes(t.IndexPath()));
+        kx_audit::Audit audit = kx_audit::Check(ReadBytes(t.IndexPath()));
         ASSERT_EQ(audit.error, "");
         ASSERT_EQ(audit.items.size(), 2u);
         ASSERT_EQ(audit.items[0], model.ByAB());
@@ -210,7 +189,7 @@ TEST(IndexModel, TreesBuiltByManyStoresAreSoundAndInOrder) {
         stores = static_cast<uint32_t>(std::strtoul(s, nullptr, 10));
     if (const char *s = std::getenv("KX_STORES_PAGE"))
         page = static_cast<uint32_t>(std::strtoul(s, nullptr, 10));
-    ModelTable t(page);
+    PairTable t(page);
     ASSERT_TRUE(t.table);
     Table::RecordsCollection *records = t.table->Records();
     Model model;
@@ -225,12 +204,12 @@ TEST(IndexModel, TreesBuiltByManyStoresAreSoundAndInOrder) {
             a = -i; // falling below every key
         int b = (a % 97 + 97) % 97;
         iref<Table::Record> r = records->Append();
-        ASSERT_TRUE(SetKey(*r, a, b));
+        ASSERT_TRUE(index_testing::SetPair(*r, a, b));
         ASSERT_TRUE(r->Store()) << "row " << i;
         model.rows.push_back({a, b, true});
     }
     ASSERT_NO_THROW(t.table->Indexes()->Check());
-    kx_audit::Audit audit = kx_audit::Check(FileBytes(t.IndexPath()));
+    kx_audit::Audit audit = kx_audit::Check(ReadBytes(t.IndexPath()));
     ASSERT_EQ(audit.error, "");
     ASSERT_EQ(audit.items.size(), 2u);
     EXPECT_EQ(audit.items[0], model.ByAB());
@@ -247,7 +226,7 @@ TEST(IndexModel, TwoOpensTakingTurnsEachSeeTheOthersChanges) {
 #else
     const int steps = 1200;
 #endif
-    ModelTable t(128);
+    PairTable t(128);
     ASSERT_TRUE(t.table);
     iref<Table> opens[2] = {t.table, OpenTable(nullptr, t.temp.path.c_str(), ktbl::kNoUser)};
     ASSERT_TRUE(opens[1]);
@@ -272,7 +251,7 @@ TEST(IndexModel, TwoOpensTakingTurnsEachSeeTheOthersChanges) {
         int a = pick(120), b = pick(12);
         if (op < 40 || n == 0) { // append
             iref<Table::Record> r = records->Append();
-            ASSERT_TRUE(SetKey(*r, a, b));
+            ASSERT_TRUE(index_testing::SetPair(*r, a, b));
             bool expected = !model.KeyTaken(a, b);
             ASSERT_EQ(r->Store(), expected);
             if (expected)
@@ -280,7 +259,7 @@ TEST(IndexModel, TwoOpensTakingTurnsEachSeeTheOthersChanges) {
         } else if (op < 45) { // insert before a stored row: the rows behind it renumber
             int at = 1 + pick(n);
             iref<Table::Record> r = records->Insert(static_cast<uint32_t>(at));
-            ASSERT_TRUE(SetKey(*r, a, b));
+            ASSERT_TRUE(index_testing::SetPair(*r, a, b));
             bool expected = !model.KeyTaken(a, b);
             ASSERT_EQ(r->Store(), expected);
             if (expected)
@@ -291,7 +270,7 @@ TEST(IndexModel, TwoOpensTakingTurnsEachSeeTheOthersChanges) {
             ASSERT_TRUE(r);
             if (pick(2) == 0)
                 a = model.rows[at].a;
-            ASSERT_TRUE(SetKey(*r, a, b));
+            ASSERT_TRUE(index_testing::SetPair(*r, a, b));
             bool expected = !model.KeyTaken(a, b, static_cast<size_t>(at));
             ASSERT_EQ(r->Store(), expected);
             if (expected) {
@@ -302,10 +281,10 @@ TEST(IndexModel, TwoOpensTakingTurnsEachSeeTheOthersChanges) {
             std::vector<uint32_t> order = model.ByB();
             if (order.empty())
                 continue;
-            uint32_t number = order[static_cast<size_t>(pick(static_cast<int>(order.size())))];
+            size_t k = static_cast<size_t>(pick(static_cast<int>(order.size())));
+            uint32_t number = order[k];
             iref<Table::Index> index = table.Indexes()->Item(2);
-            iref<Table::Record> r = index->Records()->Item(
-                static_cast<uint32_t>(std::find(order.begin(), order.end(), number) - order.begin() + 1));
+            iref<Table::Record> r = index->Records()->Item(static_cast<uint32_t>(k + 1));
             ASSERT_TRUE(r);
             ASSERT_TRUE(r->Remove());
             model.rows[number - 1].indexed = false;
@@ -329,7 +308,7 @@ TEST(IndexModel, TwoOpensTakingTurnsEachSeeTheOthersChanges) {
             size_t k = static_cast<size_t>(pick(static_cast<int>(byAB.size())));
             const Row &row = model.rows[byAB[k] - 1];
             iref<Table::Record> key = seen.Records()->Blank();
-            ASSERT_TRUE(SetKey(*key, row.a, row.b));
+            ASSERT_TRUE(index_testing::SetPair(*key, row.a, row.b));
             auto &byKey = static_cast<DTable &>(seen).IndexesOfTable().IndexAt(0);
             ASSERT_EQ(byKey.PositionOfRecord(key.Get()), static_cast<int64_t>(k + 1));
         }
@@ -343,6 +322,15 @@ std::string IndexProbe() {
     return self.substr(0, cut + 1) + "tables_indexprobe" + (exe ? ".exe" : "");
 }
 
+// `writers` index probes, each storing `each` records into the table at `path` (kInvalidHandle for one that
+// did not start).
+std::vector<os::Handle> StartStoreProbes(const std::string &path, int writers, int each) {
+    std::vector<os::Handle> probes;
+    for (int w = 1; w <= writers; ++w)
+        probes.push_back(os::StartProcess({IndexProbe(), "store", path, std::to_string(w), std::to_string(each)}));
+    return probes;
+}
+
 // Several processes store into one indexed table at once, each store changing a key: afterwards every index holds
 // every record once, in key order.
 TEST(IndexModel, ProcessesStoringAtOnceKeepEveryIndexExact) {
@@ -351,12 +339,9 @@ TEST(IndexModel, ProcessesStoringAtOnceKeepEveryIndexExact) {
 #else
     const int writers = 4, each = 1000;
 #endif
-    ModelTable t(128);
+    PairTable t(128);
     ASSERT_TRUE(t.table);
-    std::vector<os::Handle> probes;
-    for (int w = 1; w <= writers; ++w)
-        probes.push_back(
-            os::StartProcess({IndexProbe(), "store", t.temp.path, std::to_string(w), std::to_string(each)}));
+    std::vector<os::Handle> probes = StartStoreProbes(t.temp.path, writers, each);
     for (os::Handle p : probes) {
         ASSERT_NE(p, os::kInvalidHandle);
         uint32_t code = 0xDEAD;
@@ -372,7 +357,7 @@ TEST(IndexModel, ProcessesStoringAtOnceKeepEveryIndexExact) {
         model.rows.push_back(
             {std::atoi(table_testing::Text(*r, 1).c_str()), std::atoi(table_testing::Text(*r, 2).c_str()), true});
     ASSERT_EQ(model.rows.size(), size_t(writers * each));
-    kx_audit::Audit audit = kx_audit::Check(FileBytes(t.IndexPath()));
+    kx_audit::Audit audit = kx_audit::Check(ReadBytes(t.IndexPath()));
     ASSERT_EQ(audit.error, "");
     ASSERT_EQ(audit.items.size(), 2u);
     EXPECT_EQ(audit.items[0], model.ByAB());
@@ -380,19 +365,18 @@ TEST(IndexModel, ProcessesStoringAtOnceKeepEveryIndexExact) {
 }
 
 // Reading in index order while other processes store: what a walk sees change between its steps is looked at
-// again under one lock and is no damage; each walk ends with every position read once.
+// again under one lock and is no damage.
 TEST(IndexModel, WalksInIndexOrderWhileProcessesStoreSeeNoDamage) {
 #ifdef _WIN32
     const int writers = 2, each = 150;
 #else
     const int writers = 3, each = 1500;
 #endif
-    ModelTable t(128);
+    PairTable t(128);
     ASSERT_TRUE(t.table);
-    std::vector<os::Handle> probes;
-    for (int w = 1; w <= writers; ++w)
-        probes.push_back(
-            os::StartProcess({IndexProbe(), "store", t.temp.path, std::to_string(w), std::to_string(each)}));
+    std::vector<os::Handle> probes = StartStoreProbes(t.temp.path, writers, each);
+    for (os::Handle p : probes)
+        ASSERT_NE(p, os::kInvalidHandle);
     std::vector<bool> ended(probes.size(), false);
     size_t left = probes.size();
     uint32_t walks = 0;
@@ -409,11 +393,19 @@ TEST(IndexModel, WalksInIndexOrderWhileProcessesStoreSeeNoDamage) {
         ++walks;
         for (size_t i = 0; i < probes.size(); ++i) {
             uint32_t code = 0xDEAD;
-            if (!ended[i] && os::WaitProcess(probes[i], walks > 20000 ? 600000 : 0, &code)) {
-                ended[i] = true;
-                --left;
+            if (ended[i])
+                continue;
+            bool last = walks > 20000; // then wait for it, as long as any other waits
+            if (os::WaitProcess(probes[i], last ? 600000 : 0, &code)) {
                 EXPECT_EQ(code, 0u);
+            } else if (last) {
+                os::KillProcess(probes[i]);
+                ADD_FAILURE() << "a process did not end";
+            } else {
+                continue;
             }
+            ended[i] = true;
+            --left;
         }
     }
     ASSERT_NO_THROW(t.table->Indexes()->Check());

@@ -80,6 +80,22 @@ struct KeyedTable {
     iref<Table> table;
 };
 
+// Fields A and B (Integer); "ByAB" (Unique, A then B) and "ByB" (B only, many equal keys), on pages of `pageSize`.
+struct PairTable : KeyedTable {
+    explicit PairTable(uint32_t pageSize = 2048)
+        : KeyedTable({ktbl_testing::Field(1, "A", ktbl::kNumber, 4, ktbl::kNumberInteger),
+                      ktbl_testing::Field(2, "B", ktbl::kNumber, 4, ktbl::kNumberInteger)},
+                     {{1, "ByAB", 0, {0, 1}, ktbl::kIndexUnique}, {2, "ByB", 0, {1}}}) {
+        if (table && pageSize != 2048)
+            Repage(pageSize);
+    }
+};
+
+// A record's A and B (a PairTable's).
+inline bool SetPair(Table::Record &r, int a, int b) {
+    return table_testing::Set(r, 1, std::to_string(a)) && table_testing::Set(r, 2, std::to_string(b));
+}
+
 // Writes pages straight into an index file, inside its write lock.
 struct TreeWriter {
     explicit TreeWriter(DTable::IndexesCollection::IndexFile &file) : file(file), locked(file.Lock(true)) {}

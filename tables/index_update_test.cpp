@@ -13,19 +13,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
 namespace {
 
 using index_testing::KeyedTable;
-
-std::vector<uint8_t> FileBytes(const std::string &path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+using table_testing::ReadBytes;
 
 // One Integer key with an index over it, on pages of `pageSize`.
 struct ShapeTable : KeyedTable {
@@ -60,7 +54,7 @@ struct ShapeTable : KeyedTable {
             c.push_back(e.itemCount);
         return c;
     }
-    kx_audit::Audit Audit() { return kx_audit::Check(FileBytes(IndexPath())); }
+    kx_audit::Audit Audit() { return kx_audit::Check(ReadBytes(IndexPath())); }
 };
 
 TEST(IndexUpdate, FiveHundredThirteenItemsMakeAFullLeafAndALeafOfOne) {
@@ -224,11 +218,11 @@ TEST(IndexUpdate, UpdatingTheOnlyItemKeepsItsPosition) {
     ShapeTable t(2048);
     ASSERT_TRUE(t.table);
     ASSERT_EQ(t.Add(5), 1u);
-    std::vector<uint8_t> before = FileBytes(t.IndexPath());
+    std::vector<uint8_t> before = ReadBytes(t.IndexPath());
     iref<Table::Record> r = t.table->Records()->Item(1);
     ASSERT_TRUE(table_testing::Set(*r, 1, "9") && r->Store());
     EXPECT_EQ(t.Index().Update(1, r.Get()), 0);
-    EXPECT_EQ(FileBytes(t.IndexPath()), before);
+    EXPECT_EQ(ReadBytes(t.IndexPath()), before);
     EXPECT_EQ(t.Index().Update(2, r.Get()), -1) << "no item there";
 }
 
@@ -250,7 +244,7 @@ TEST(IndexUpdate, AUniqueRefusalChangesNeitherTableNorIndex) {
     ASSERT_TRUE(t.table);
     ASSERT_NE(t.Add(4), 0u);
     ASSERT_NE(t.Add(8), 0u);
-    std::vector<uint8_t> table = FileBytes(t.temp.path), index = FileBytes(t.IndexPath());
+    std::vector<uint8_t> table = ReadBytes(t.temp.path), index = ReadBytes(t.IndexPath());
     EXPECT_EQ(t.Add(8), 0u);
     EXPECT_EQ(LastRecordError(), ktbl::kErrorDuplicateKey);
     iref<Table::Record> first = t.table->Records()->Item(1);
@@ -262,8 +256,8 @@ TEST(IndexUpdate, AUniqueRefusalChangesNeitherTableNorIndex) {
     ASSERT_TRUE(table_testing::Set(*early, 1, "8"));
     EXPECT_FALSE(early->Store());
     EXPECT_EQ(LastRecordError(), ktbl::kErrorDuplicateKey);
-    EXPECT_EQ(FileBytes(t.temp.path), table);
-    EXPECT_EQ(FileBytes(t.IndexPath()), index);
+    EXPECT_EQ(ReadBytes(t.temp.path), table);
+    EXPECT_EQ(ReadBytes(t.IndexPath()), index);
 }
 
 // A store whose index file cannot be locked would leave the record out of every index: it stores nothing.
@@ -271,7 +265,7 @@ TEST(IndexUpdate, AStoreWhoseIndexLockFailsStoresNothing) {
     ShapeTable t(2048);
     ASSERT_TRUE(t.table);
     ASSERT_NE(t.Add(4), 0u);
-    std::vector<uint8_t> table = FileBytes(t.temp.path);
+    std::vector<uint8_t> table = ReadBytes(t.temp.path);
     BoxRecorder boxes; // a failed lock may show the debug box
     t.File().File().Handle().Close();
     EXPECT_EQ(t.Add(5), 0u);
@@ -280,7 +274,7 @@ TEST(IndexUpdate, AStoreWhoseIndexLockFailsStoresNothing) {
     ASSERT_TRUE(table_testing::Set(*first, 1, "6"));
     EXPECT_FALSE(first->Store());
     EXPECT_FALSE(first->Remove());
-    EXPECT_EQ(FileBytes(t.temp.path), table);
+    EXPECT_EQ(ReadBytes(t.temp.path), table);
 }
 
 TEST(IndexUpdate, RebuildIndexesTheFirstRecordOfEachUniqueKey) {
@@ -329,7 +323,7 @@ TEST(IndexUpdate, RebuildOrdersTextKeysAsTheComparison) {
         }
     ASSERT_TRUE(t.table->Indexes()->Rebuild());
     EXPECT_NO_THROW(t.table->Indexes()->Check());
-    kx_audit::Audit audit = kx_audit::Check(FileBytes(t.IndexPath()));
+    kx_audit::Audit audit = kx_audit::Check(ReadBytes(t.IndexPath()));
     ASSERT_EQ(audit.error, "");
     ASSERT_EQ(audit.items.size(), 3u);
     std::vector<uint32_t> numbers;
@@ -364,13 +358,10 @@ TEST(IndexUpdate, TheOpenerRebuildsAnIndexFileItHadToCreate) {
     // A damaged index file (its signature whole) the same way.
     t.table = iref<Table>();
     {
-        std::string bytes;
-        {
-            std::ifstream in(t.IndexPath(), std::ios::binary);
-            bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-        }
-        std::ofstream out(t.IndexPath(), std::ios::binary | std::ios::trunc);
-        out << bytes.substr(0, 256) << std::string(500, '\x07');
+        std::vector<uint8_t> bytes = ReadBytes(t.IndexPath());
+        bytes.resize(256);
+        bytes.resize(256 + 500, 7);
+        table_testing::WriteBytes(t.IndexPath(), bytes);
     }
     t.table = OpenTable(nullptr, t.temp.path.c_str(), ktbl::kNewIndexFile);
     ASSERT_TRUE(t.table);
@@ -386,7 +377,7 @@ TEST(IndexUpdate, AnIOFailureInsideAStoreLeavesTableAndIndexSound) {
     ShapeTable t(128);
     ASSERT_TRUE(t.table);
     t.AddRange(1, 100);
-    std::vector<uint8_t> table = FileBytes(t.temp.path), index = FileBytes(t.IndexPath());
+    std::vector<uint8_t> table = ReadBytes(t.temp.path), index = ReadBytes(t.IndexPath());
     for (uint32_t failures = 1; failures <= 3; ++failures) {
         os::FailNextReads(failures, 5);
         bool raised = false;
@@ -397,8 +388,8 @@ TEST(IndexUpdate, AnIOFailureInsideAStoreLeavesTableAndIndexSound) {
         }
         os::FailNextReads(0, 0);
         EXPECT_TRUE(raised) << failures;
-        EXPECT_EQ(FileBytes(t.temp.path), table) << failures;
-        EXPECT_EQ(FileBytes(t.IndexPath()), index) << failures;
+        EXPECT_EQ(ReadBytes(t.temp.path), table) << failures;
+        EXPECT_EQ(ReadBytes(t.IndexPath()), index) << failures;
     }
     EXPECT_NO_THROW(t.table->Indexes()->Check());
     EXPECT_EQ(t.Add(200), 101u);

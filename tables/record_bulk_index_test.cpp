@@ -14,23 +14,16 @@
 
 namespace {
 
-using index_testing::KeyedTable;
 using table_testing::ReadBytes;
 using table_testing::Set;
 using table_testing::Text;
 
-// Fields A and B (Integer); "ByAB" (Unique, A then B) and "ByB" (B only, many equal keys).
-struct PairTable : KeyedTable {
-    explicit PairTable(uint32_t pageSize = 2048)
-        : KeyedTable({ktbl_testing::Field(1, "A", ktbl::kNumber, 4, ktbl::kNumberInteger),
-                      ktbl_testing::Field(2, "B", ktbl::kNumber, 4, ktbl::kNumberInteger)},
-                     {{1, "ByAB", 0, {0, 1}, ktbl::kIndexUnique}, {2, "ByB", 0, {1}}}) {
-        if (table && pageSize != 2048)
-            Repage(pageSize);
-    }
+// The pair table with its rows stored, listed and audited.
+struct PairTable : index_testing::PairTable {
+    using index_testing::PairTable::PairTable;
     bool Store(int a, int b) {
         iref<Table::Record> r = table->Records()->Append();
-        return Set(*r, 1, std::to_string(a)) && Set(*r, 2, std::to_string(b)) && r->Store();
+        return index_testing::SetPair(*r, a, b) && r->Store();
     }
     std::vector<std::string> Rows() {
         std::vector<std::string> rows;
@@ -46,8 +39,7 @@ int KeyA(uint32_t i) { return static_cast<int>((uint64_t(i) * 7919) % 100003); }
 int KeyB(uint32_t i) { return static_cast<int>(i % 13); }
 
 bool AddRow(RecordAppender &appender, int a, int b) {
-    Table::Record *row = appender.Row();
-    return Set(*row, 1, std::to_string(a)) && Set(*row, 2, std::to_string(b)) && appender.Add();
+    return index_testing::SetPair(*appender.Row(), a, b) && appender.Add();
 }
 
 // The same rows through stores and through the bulk appender, on a table that already holds some rows: a batch
