@@ -63,13 +63,14 @@ class PairProjector {
     PairProjector(double focalDistance, int cx, int cy, int size)
 #if defined(__SSE2__)
         : focal(_mm_set1_pd(focalDistance)), cx(_mm_set1_pd(cx)), cy(_mm_set1_pd(cy)), centre(_mm_set_pd(cy, cx)),
-          size(_mm_set1_pd(size)), full(_mm_set1_pd(255.0)), one(_mm_set1_pd(1.0)){}
+          size(_mm_set1_pd(size)), full(_mm_set1_pd(255.0)), one(_mm_set1_pd(1.0))
 #else
-        : focal(focalDistance), cx(cx), cy(cy), size(size) {
-    }
+        : focal(focalDistance), cx(cx), cy(cy), size(size)
 #endif
+    {
+    }
 
-          SKYGLASS_ALWAYS_INLINE void Project(const StarPoint &a, const StarPoint &b, StarPair &out) const {
+    SKYGLASS_ALWAYS_INLINE void Project(const StarPoint &a, const StarPoint &b, StarPair &out) const {
 #if defined(__SSE2__)
         const __m128d z = _mm_loadh_pd(_mm_load_sd(&a.z), &b.z);
         const __m128d k = _mm_div_pd(focal, z);
