@@ -507,10 +507,6 @@ TEST_F(KtblTest, StarsImportStopsAtABadLineAndWritesNothing) {
         << missing.err;
 }
 
-} // namespace
-
-namespace {
-
 // A unique key held twice in the rows (a row copied by other means): check names the records, rebuild says what
 // to do instead, repair keeps the first and removes the other.
 TEST_F(KtblTest, ARepeatedUniqueKeyIsNamedByCheckAndRemovedByRepair) {
@@ -540,10 +536,6 @@ TEST_F(KtblTest, ARepeatedUniqueKeyIsNamedByCheckAndRemovedByRepair) {
     EXPECT_EQ(dump.out.find("4,"), std::string::npos);
 }
 
-} // namespace
-
-namespace {
-
 // A table whose index link names a file that is not an index file: a rebuild (which re-creates an unusable
 // index file) refuses, naming it, and leaves the file as it was.
 TEST_F(KtblTest, AnIndexLinkNeverReplacesAFileThatIsNotAnIndexFile) {
@@ -561,10 +553,6 @@ TEST_F(KtblTest, AnIndexLinkNeverReplacesAFileThatIsNotAnIndexFile) {
     EXPECT_EQ(Run({"rebuild", table}).rc, 0);
     EXPECT_EQ(Run({"check", table}).out, "ok\n");
 }
-
-} // namespace
-
-namespace {
 
 // Trees left mid-change by a killed process (their maintenance mark set): check names it and does not mend it;
 // the next command that writes the table rebuilds them.
